@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace cuekit {
+
+// A buffered reader over a file descriptor that lets parsers work in place.
+// The unread bytes are [data(), data() + available()); one byte past them is
+// always readable and holds '\0', so a scanner may stop on it without a bounds
+// test, then check whether it reached the end of the window.
+class input_stream {
+public:
+    explicit input_stream(int fd, std::size_t capacity = std::size_t{1} << 20);
+    ~input_stream();
+    input_stream(const input_stream&) = delete;
+    input_stream& operator=(const input_stream&) = delete;
+
+    const char* data() const { return cursor_; }
+    std::size_t available() const { return static_cast<std::size_t>(end_ - cursor_); }
+    void consume(std::size_t n) { cursor_ += n; }
+    // Moves the cursor to p, which must lie within the window.
+    void consume_to(const char* p) { cursor_ = p; }
+
+    // Tries to make at least n bytes available (n at most the capacity), moving
+    // the unread bytes to the front of the buffer and reading until there are n
+    // or the input ends. Returns whether n bytes are available. Pointers into the
+    // window are invalid afterwards.
+    bool fill(std::size_t n);
+    // Reads more after the bytes already available, whatever their count; false
+    // when nothing more came (end of input or a read error).
+    bool fill_more();
+
+    // True once read() has returned 0 or failed.
+    bool at_end() const { return eof_ || error_ != 0; }
+    // errno value of the read error that ended the input, 0 if none.
+    int error() const { return error_; }
+    std::size_t capacity() const { return capacity_; }
+    // Bytes consumed before the buffer's first byte, for locating positions.
+    std::uint64_t offset_of(const char* p) const { return discarded_ + static_cast<std::uint64_t>(p - begin_); }
+
+    // Called with each run of bytes about to leave the buffer, so that a caller
+    // can count lines in them before they are gone.
+    using discard_hook = void (*)(void* context, const char* begin, const char* end);
+    void on_discard(discard_hook hook, void* context) { hook_ = hook; hook_context_ = context; }
+
+private:
+    void compact();
+
+    int fd_;
+    int error_ = 0;
+    bool eof_ = false;
+    std::size_t capacity_;
+    char* begin_;
+    const char* cursor_;
+    char* end_;
+    std::uint64_t discarded_ = 0;
+    discard_hook hook_ = nullptr;
+    void* hook_context_ = nullptr;
+};
+
+}  // namespace cuekit
