@@ -17,6 +17,7 @@
 namespace cuekit::testing {
 
 std::string program_path(const std::string& name) { return std::string(CUEKIT_BIN_DIR) + "/" + name; }
+std::string baseline_path(const std::string& name) { return std::string(CUEKIT_BASELINE_DIR) + "/" + name + "_baseline"; }
 
 namespace {
 

@@ -25,6 +25,8 @@ struct run_result {
 
 // The path of a program built by this project, by name.
 std::string program_path(const std::string& name);
+// The path of a plain C-library version of a program (bench/baseline), by program name.
+std::string baseline_path(const std::string& name);
 
 // Runs path with the arguments (not counting argv[0]) and collects what it wrote.
 run_result run_program(const std::string& path, const std::vector<std::string>& args, const run_options& options = {});
