@@ -17,7 +17,7 @@ foreach(page IN LISTS CUEKIT_PAGES)
   set_tests_properties(man_page_renders.${page} PROPERTIES SKIP_RETURN_CODE 77)
 endforeach()
 
-# Only the filters without arguments have no usage path to compare.
+# kindsieve takes no arguments, so it has no usage path to compare.
 foreach(program IN LISTS CUEKIT_PRESENT_PROGRAMS)
   set(has_usage_path yes)
   if(program STREQUAL "kindsieve")
