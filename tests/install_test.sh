@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# install_test.sh <build dir> <stage> <source dir> <version> <program>...:
+# installs the build into an empty staging prefix and checks that it holds
+# exactly the expected files, that the installed programs run, and that man
+# finds the installed pages.
+set -u
+build=$1 stage=$2 source=$3 version=$4
+shift 4
+programs=("$@")
+
+rm -rf "$stage"
+if ! log=$(cmake --install "$build" --prefix "$stage" 2>&1); then
+  printf 'cmake --install failed:\n%s\n' "$log"
+  exit 1
+fi
+
+expected=$(
+  for program in "${programs[@]}"; do
+    echo "bin/$program"
+    echo "share/man/man1/$program.1"
+    echo "share/bash-completion/completions/$program"
+  done
+  echo share/man/man5/cuekit-script.5
+  for header in "$source"/common/include/cuekit/*.h; do
+    echo "include/cuekit/${header##*/}"
+  done
+  echo lib/libcuekit_common.a
+  echo lib/cmake/cuekit/cuekitConfig.cmake
+  echo lib/cmake/cuekit/cuekitConfigVersion.cmake
+  echo lib/cmake/cuekit/cuekitTargets.cmake
+  echo "lib/cmake/cuekit/cuekitTargets-<config>.cmake"
+)
+# The file of the build's own configuration takes that configuration's name.
+actual=$(cd "$stage" && find . ! -type d | sed 's|^\./||; s|cuekitTargets-[a-z]*\.cmake$|cuekitTargets-<config>.cmake|')
+
+failed=0
+layout=$(diff <(sort <<<"$expected") <(sort <<<"$actual"))
+if [[ -n $layout ]]; then
+  printf 'installed layout differs (< expected, > installed):\n%s\n' "$layout"
+  failed=1
+fi
+
+for program in "${programs[@]}"; do
+  answer=$("$stage/bin/$program" --version 2>&1)
+  if [[ $answer != "$program (cuekit) $version" ]]; then
+    printf 'installed %s --version: "%s"\n' "$program" "$answer"
+    failed=1
+  fi
+done
+
+for page in "$stage"/share/man/man1/*.1 "$stage"/share/man/man5/*.5; do
+  if ! head -1 "$page" | grep -q "\"cuekit $version\""; then
+    printf '%s: the title line does not name cuekit %s:\n%s\n' "$page" "$version" "$(head -1 "$page")"
+    failed=1
+  fi
+done
+
+for header in "$source"/common/include/cuekit/*.h; do
+  cmp -s "$header" "$stage/include/cuekit/${header##*/}" || { echo "installed ${header##*/} differs"; failed=1; }
+done
+
+# What `man orbitgen` would open once the prefix is on the manual path.
+if command -v man >/dev/null; then
+  pages=("5 cuekit-script")
+  for program in "${programs[@]}"; do
+    pages+=("1 $program")
+  done
+  for page in "${pages[@]}"; do
+    read -r section name <<<"$page"
+    found=$(man -M "$stage/share/man" -w "$section" "$name" 2>&1)
+    want="$stage/share/man/man$section/$name.$section"
+    if [[ $found != "$want" ]]; then
+      printf 'man -w %s %s: "%s", not %s\n' "$section" "$name" "$found" "$want"
+      failed=1
+    fi
+  done
+fi
+
+exit "$failed"
