@@ -56,7 +56,8 @@ char* write_arm_line(char* p, double turn, double offset, const shared_text& sha
 }  // namespace
 
 void write_orbit(const orbit_settings& settings, output_stream& out) {
-    char d_text[max_int_text];
+    // One byte to spare: a formatter may leave a NUL after the text.
+    char d_text[max_int_text + 1];
     std::size_t d_length = static_cast<std::size_t>(format_int(d_text, settings.d) - d_text);
     // Room for the longest three lines a step can write.
     constexpr std::size_t step_room = 3 * max_entry_line;

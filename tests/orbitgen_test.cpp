@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -28,7 +28,12 @@ using arguments = std::vector<std::string>;
 const std::string usage_line = "usage: orbitgen <start> <t> <d> <len>\n";
 constexpr double pi = 3.141592653589793;
 
-run_result orbitgen(const arguments& args, const run_options& options = {}) {
+// Every run here writes far less than this; a run that goes on past it is cut
+// off (and fails its test) rather than filling the memory of the test.
+constexpr std::size_t most_output = std::size_t{64} << 20;
+
+run_result orbitgen(const arguments& args, run_options options = {}) {
+    if (options.stdout_limit == 0) options.stdout_limit = most_output;
     return run_program(program_path("orbitgen"), args, options);
 }
 
@@ -58,10 +63,23 @@ struct orbit_line {
     int flag;
 };
 
+// The checks of a long output stop at its first faulty line, which is the one
+// worth reading; a million more messages would only bury it.
+class first_fault_only {
+public:
+    first_fault_only() : parts_(count()) {}
+    bool seen() const { return count() > parts_; }
+
+private:
+    static int count() { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); }
+    int parts_;
+};
+
 // Every line must be a whole entry line and nothing else.
 std::vector<orbit_line> parse_lines(const std::string& out) {
     std::vector<orbit_line> lines;
     EXPECT_TRUE(out.empty() || out.back() == '\n') << "output does not end with a line feed";
+    first_fault_only fault;
     for (const std::string& text : split_lines(out)) {
         orbit_line l{};
         int used = -1;
@@ -69,6 +87,7 @@ std::vector<orbit_line> parse_lines(const std::string& out) {
                                  &l.angle, &l.zx, &l.zy, &l.flag, &used);
         EXPECT_EQ(fields, 9) << "not an entry line: " << text;
         EXPECT_EQ(used, static_cast<int>(text.size())) << "text after the entry: " << text;
+        if (fault.seen()) break;
         lines.push_back(l);
     }
     return lines;
@@ -91,6 +110,7 @@ struct placed_line {
 // 0, 1, 2 as elapsed passes 100 and 200, the time of each step, d, flag 1, kind
 // 0 or 1, zx and zy between 0.26 and 0.34, and angle within 0.02 of -theta.
 std::vector<placed_line> place_lines(const std::vector<orbit_line>& lines, int32_t start, int32_t t, int32_t d) {
+    first_fault_only fault;
     std::vector<placed_line> placed;
     int64_t step = 0;
     int next_arm = 0;
@@ -122,6 +142,7 @@ std::vector<placed_line> place_lines(const std::vector<orbit_line>& lines, int32
         EXPECT_LE(l.zx, 0.34);
         EXPECT_GE(l.zy, 0.26);
         EXPECT_LE(l.zy, 0.34);
+        if (fault.seen()) break;
         placed.push_back({line_step, arm, l.x, l.y, l.time});
     }
     return placed;
@@ -392,15 +413,26 @@ TEST(OrbitgenArguments, HelpDescribesEveryArgumentOnStdout) {
     run_result r = orbitgen({"--help"});
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.substr(0, usage_line.size()), usage_line);
-    for (const char* name : {"<start>", "<t>", "<d>", "<len>"})
-        EXPECT_TRUE(std::regex_search(r.out, std::regex(std::string("\n +") + name + " +[a-z]"))) << name << "\n" << r.out;
-    std::smatch example;
-    ASSERT_TRUE(std::regex_search(r.out, example, std::regex("\nexample: orbitgen (-?[0-9]+) (-?[0-9]+) (-?[0-9]+) (-?[0-9]+)")))
-        << r.out;
+    std::vector<std::string> lines = split_lines(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0] + "\n", usage_line);
+    // One line for each argument, the name first, then what it means.
+    for (const std::string name : {"<start>", "<t>", "<d>", "<len>"}) {
+        auto described = [&](const std::string& line) {
+            std::size_t at = line.find_first_not_of(' ');
+            return at != 0 && at != std::string::npos && line.compare(at, name.size() + 1, name + " ") == 0 &&
+                   line.size() > at + name.size() + 4;
+        };
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), described), 1) << name << "\n" << r.out;
+    }
     // The example is a run that works.
-    run_result run = orbitgen({example[1], example[2], example[3], example[4]});
-    EXPECT_EQ(run.status, 0);
+    auto example = std::find_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.rfind("example: orbitgen ", 0) == 0; });
+    ASSERT_NE(example, lines.end()) << r.out;
+    char a[32], b[32], c[32], d[32];
+    ASSERT_EQ(std::sscanf(example->c_str(), "example: orbitgen %31s %31s %31s %31s", a, b, c, d), 4) << *example;
+    run_result run = orbitgen({a, b, c, d});
+    EXPECT_EQ(run.status, 0) << describe(run);
     EXPECT_FALSE(run.out.empty());
 }
 
@@ -408,7 +440,12 @@ TEST(OrbitgenArguments, VersionNamesTheProgramAndSuite) {
     run_result r = orbitgen({"--version", "1", "2", "3"});
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(std::regex_match(r.out, std::regex("orbitgen \\(cuekit\\) [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << r.out;
+    const std::string prefix = "orbitgen (cuekit) ";
+    ASSERT_EQ(r.out.substr(0, prefix.size()), prefix) << r.out;
+    std::string version = r.out.substr(prefix.size());
+    EXPECT_TRUE(version.size() >= 6 && version.back() == '\n' && std::isdigit(version[0]) &&
+                version.find_first_not_of("0123456789.") == version.size() - 1)
+        << r.out;
 }
 
 // ---------------------------------------------------------------------------
