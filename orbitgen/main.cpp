@@ -1,8 +1,45 @@
+#include <cstring>
+#include <unistd.h>
+
 #include "cuekit/arguments.h"
+#include "cuekit/diagnostics.h"
+#include "cuekit/output_stream.h"
+#include "orbit.h"
+
+namespace {
+
+constexpr cuekit::program_info info = {
+    "orbitgen",
+    "usage: orbitgen <start> <t> <d> <len>\n",
+    "Writes entries on a circle of radius 50 that turns once every 25 steps, with random jitter.\n"
+    "  <start>  time of the first step\n"
+    "  <t>      time from one step to the next (above 0 unless <len> is 0 or below)\n"
+    "  <d>      value of the d field of every entry\n"
+    "  <len>    steps are taken while the time elapsed since <start> is below <len>\n"
+    "example: orbitgen 500 50 7 300    (6 steps from time 500, 10 entries, d 7)\n",
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    static const cuekit::program_info info = {"orbitgen", "usage: orbitgen <start> <t> <d> <len>\n", ""};
     cuekit::handle_standard_options(argc, argv, info);
     if (argc < 5) cuekit::usage_error(info);
-    return 0;
+    const cuekit::orbit_settings settings = {
+        cuekit::int_argument(argv[1], "<start>"),
+        cuekit::int_argument(argv[2], "<t>"),
+        cuekit::int_argument(argv[3], "<d>"),
+        cuekit::int_argument(argv[4], "<len>"),
+    };
+    if (cuekit::orbit_never_ends(settings)) {
+        cuekit::print_message("<t> must be above 0 when <len> is above 0 (got <t> %d)", settings.t);
+        return cuekit::exit_usage;
+    }
+
+    cuekit::output_stream out(STDOUT_FILENO);
+    cuekit::write_orbit(settings, out);
+    if (!out.flush()) {
+        cuekit::print_message("write error: %s", std::strerror(out.error()));
+        return cuekit::exit_failure;
+    }
+    return cuekit::exit_ok;
 }

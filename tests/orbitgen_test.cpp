@@ -1,0 +1,535 @@
+// orbitgen as a process: its arguments, its lines, its failures, and its
+// output against the plain C-library version byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "process_runner.h"
+
+namespace {
+
+using cuekit::testing::baseline_path;
+using cuekit::testing::describe;
+using cuekit::testing::program_path;
+using cuekit::testing::run_options;
+using cuekit::testing::run_program;
+using cuekit::testing::run_result;
+
+using arguments = std::vector<std::string>;
+
+const std::string usage_line = "usage: orbitgen <start> <t> <d> <len>\n";
+constexpr double pi = 3.141592653589793;
+
+// Every run here writes far less than this; a run that goes on past it is cut
+// off (and fails its test) rather than filling the memory of the test.
+constexpr std::size_t most_output = std::size_t{64} << 20;
+
+run_result orbitgen(const arguments& args, run_options options = {}) {
+    if (options.stdout_limit == 0) options.stdout_limit = most_output;
+    return run_program(program_path("orbitgen"), args, options);
+}
+
+run_result baseline(const arguments& args) { return run_program(baseline_path("orbitgen"), args); }
+
+std::string joined(const arguments& args) {
+    std::string text;
+    for (const std::string& a : args) text += (text.empty() ? "'" : " '") + a + "'";
+    return text;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return lines;
+}
+
+struct orbit_line {
+    int kind, time, d, x, y;
+    double angle, zx, zy;
+    int flag;
+};
+
+// The checks of a long output stop at its first faulty line, which is the one
+// worth reading; a million more messages would only bury it.
+class first_fault_only {
+public:
+    first_fault_only() : parts_(count()) {}
+    bool seen() const { return count() > parts_; }
+
+private:
+    static int count() { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); }
+    int parts_;
+};
+
+// Every line must be a whole entry line and nothing else.
+std::vector<orbit_line> parse_lines(const std::string& out) {
+    std::vector<orbit_line> lines;
+    EXPECT_TRUE(out.empty() || out.back() == '\n') << "output does not end with a line feed";
+    first_fault_only fault;
+    for (const std::string& text : split_lines(out)) {
+        orbit_line l{};
+        int used = -1;
+        int fields = std::sscanf(text.c_str(), "%d %d %d %d %d %lf %lf %lf %d%n", &l.kind, &l.time, &l.d, &l.x, &l.y,
+                                 &l.angle, &l.zx, &l.zy, &l.flag, &used);
+        EXPECT_EQ(fields, 9) << "not an entry line: " << text;
+        EXPECT_EQ(used, static_cast<int>(text.size())) << "text after the entry: " << text;
+        if (fault.seen()) break;
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+int32_t wrapped_sum(int64_t a, int64_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+// A line placed on its step and arm: the step from its time, the arm from its
+// angle, which lies within 0.02 of -(2n pi/25 - arm * 2pi/3).
+struct placed_line {
+    int64_t step;
+    int arm;
+    int x, y;
+    int time;
+};
+
+// Checks what every run must show, whatever the draws: steps in order with arms
+// 0, 1, 2 as elapsed passes 100 and 200, the time of each step, d, flag 1, kind
+// 0 or 1, zx and zy between 0.26 and 0.34, and angle within 0.02 of -theta.
+std::vector<placed_line> place_lines(const std::vector<orbit_line>& lines, int32_t start, int32_t t, int32_t d) {
+    first_fault_only fault;
+    std::vector<placed_line> placed;
+    int64_t step = 0;
+    int next_arm = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const orbit_line& l = lines[i];
+        SCOPED_TRACE("line " + std::to_string(i + 1));
+        uint32_t elapsed = static_cast<uint32_t>(l.time) - static_cast<uint32_t>(start);
+        int64_t line_step = static_cast<int64_t>(elapsed) / t;
+        EXPECT_EQ(static_cast<int64_t>(elapsed) % t, 0) << "time " << l.time;
+        double turn = 2.0 * static_cast<double>(line_step) * pi / 25;
+        int arm = static_cast<int>(std::lround((l.angle + turn) / (2 * pi / 3)));
+        EXPECT_NEAR(l.angle, arm * (2 * pi / 3) - turn, 0.02 + 1e-6);
+        if (line_step != step) {
+            EXPECT_EQ(line_step, step + 1) << "a step is missing";
+            step = line_step;
+            next_arm = 0;
+        }
+        EXPECT_EQ(arm, next_arm);
+        int arms_of_step = elapsed > 200 ? 3 : elapsed > 100 ? 2 : 1;
+        EXPECT_LT(arm, arms_of_step) << "elapsed " << elapsed;
+        ++next_arm;
+        if (i + 1 == lines.size() || lines[i + 1].time != l.time) {
+            EXPECT_EQ(next_arm, arms_of_step) << "an arm is missing";
+        }
+        EXPECT_EQ(l.d, d);
+        EXPECT_EQ(l.flag, 1);
+        EXPECT_TRUE(l.kind == 0 || l.kind == 1) << l.kind;
+        EXPECT_GE(l.zx, 0.26);
+        EXPECT_LE(l.zx, 0.34);
+        EXPECT_GE(l.zy, 0.26);
+        EXPECT_LE(l.zy, 0.34);
+        if (fault.seen()) break;
+        placed.push_back({line_step, arm, l.x, l.y, l.time});
+    }
+    return placed;
+}
+
+// A run that must succeed quietly; returns its placed lines.
+std::vector<placed_line> run_orbit(int32_t start, int32_t t, int32_t d, int32_t len) {
+    arguments args = {std::to_string(start), std::to_string(t), std::to_string(d), std::to_string(len)};
+    SCOPED_TRACE("orbitgen " + joined(args));
+    run_result r = orbitgen(args);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.err, "");
+    return place_lines(parse_lines(r.out), start, t, d);
+}
+
+// Where two outputs first differ, in full.
+std::string first_difference(const std::string& ours, const std::string& theirs) {
+    std::vector<std::string> a = split_lines(ours), b = split_lines(theirs);
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        std::string x = i < a.size() ? a[i] : "(no line)", y = i < b.size() ? b[i] : "(no line)";
+        if (x != y) return "line " + std::to_string(i + 1) + ":\n  ours:     " + x + "\n  baseline: " + y;
+    }
+    return ours == theirs ? "none" : "in the final line feed";
+}
+
+void expect_same_as_baseline(const arguments& args) {
+    run_result ours = orbitgen(args), theirs = baseline(args);
+    ASSERT_EQ(theirs.status, 0) << describe(theirs);
+    EXPECT_EQ(ours.status, 0) << joined(args) << "\n" << describe(ours);
+    EXPECT_EQ(ours.err, "") << joined(args);
+    EXPECT_TRUE(ours.out == theirs.out) << "orbitgen " << joined(args) << ": " << ours.out.size() << " bytes against "
+                                        << theirs.out.size() << ", first difference "
+                                        << first_difference(ours.out, theirs.out);
+}
+
+// The steps and arms of a run follow from the arguments alone.
+std::size_t expected_line_count(int64_t t, int64_t len) {
+    if (len <= 0) return 0;
+    int64_t steps = (len + t - 1) / t;
+    return static_cast<std::size_t>(steps + std::max<int64_t>(0, steps - 100 / t - 1) +
+                                    std::max<int64_t>(0, steps - 200 / t - 1));
+}
+
+// ---------------------------------------------------------------------------
+// Positions and arms
+
+TEST(OrbitgenPositions, ArmZeroTurnsOnceEvery25StepsFromTheBottom) {
+    const int expected[26][2] = {{0, -50},  {12, -48},  {24, -43},  {34, -36},  {42, -26},  {47, -15},  {49, -3},
+                                 {49, 9},   {45, 21},   {38, 31},   {29, 40},   {18, 46},   {6, 49},    {-6, 49},
+                                 {-18, 46}, {-29, 40},  {-38, 31},  {-45, 21},  {-49, 9},   {-49, -3},  {-47, -15},
+                                 {-42, -26}, {-34, -36}, {-24, -43}, {-12, -48}, {0, -50}};
+    // Step 25 is back at (0, -50): 50 cos(phi) is a tiny negative number there, truncated to 0.
+    std::vector<placed_line> lines = run_orbit(0, 1, 0, 26);
+    ASSERT_EQ(lines.size(), 26u);
+    for (int n = 0; n < 26; ++n) {
+        EXPECT_EQ(lines[n].arm, 0);
+        EXPECT_EQ(lines[n].x, expected[n][0]) << "step " << n;
+        EXPECT_EQ(lines[n].y, expected[n][1]) << "step " << n;
+    }
+}
+
+TEST(OrbitgenPositions, ArmsJoinOnlyWhenElapsedPassesTheirThresholds) {
+    struct row {
+        int64_t step;
+        int time, arm, x, y;
+    };
+    // Elapsed 100 (step 2) has no arm-1 line and elapsed 200 (step 4) no arm-2
+    // line: the thresholds compare elapsed, not time.
+    const std::vector<row> expected = {{0, 500, 0, 0, -50},  {1, 550, 0, 12, -48},  {2, 600, 0, 24, -43},
+                                       {3, 650, 0, 34, -36}, {3, 650, 1, -48, -11}, {4, 700, 0, 42, -26},
+                                       {4, 700, 1, -44, -23}, {5, 750, 0, 47, -15}, {5, 750, 1, -37, -33},
+                                       {5, 750, 2, -10, 48}};
+    std::vector<placed_line> lines = run_orbit(500, 50, 7, 300);
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("line " + std::to_string(i + 1));
+        EXPECT_EQ(lines[i].step, expected[i].step);
+        EXPECT_EQ(lines[i].time, expected[i].time);
+        EXPECT_EQ(lines[i].arm, expected[i].arm);
+        EXPECT_EQ(lines[i].x, expected[i].x);
+        EXPECT_EQ(lines[i].y, expected[i].y);
+    }
+}
+
+TEST(OrbitgenPositions, ArmOneOfStep25TruncatesJustBelow25) {
+    std::vector<placed_line> lines = run_orbit(0, 5, 0, 130);
+    ASSERT_EQ(lines.size(), 31u);
+    std::vector<int64_t> arm_one_steps;
+    for (const placed_line& l : lines) {
+        EXPECT_NE(l.arm, 2);
+        if (l.arm == 1) arm_one_steps.push_back(l.step);
+    }
+    EXPECT_EQ(arm_one_steps, (std::vector<int64_t>{21, 22, 23, 24, 25}));
+    EXPECT_EQ(lines.back().time, 125);
+    EXPECT_EQ(lines.back().arm, 1);
+    EXPECT_EQ(lines.back().x, -43);
+    EXPECT_EQ(lines.back().y, 24);
+}
+
+TEST(OrbitgenPositions, OneStepIsOneLineAtTheStart) {
+    run_result r = orbitgen({"123", "10", "4", "1"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    std::vector<orbit_line> lines = parse_lines(r.out);
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_EQ(lines[0].time, 123);
+    EXPECT_EQ(lines[0].d, 4);
+    EXPECT_EQ(lines[0].x, 0);
+    EXPECT_EQ(lines[0].y, -50);
+    EXPECT_LE(std::fabs(lines[0].angle), 0.02);
+    EXPECT_EQ(lines[0].flag, 1);
+}
+
+// ---------------------------------------------------------------------------
+// How many lines a run writes
+
+TEST(OrbitgenLineCount, FollowsTheStepsAndThresholds) {
+    struct row {
+        arguments args;
+        std::size_t lines;
+    };
+    const std::vector<row> rows = {
+        {{"500", "40", "7", "400"}, 21},  // 10 + 7 + 4
+        {{"0", "10", "0", "300"}, 58},    // 30 + 19 + 9
+        {{"0", "30", "0", "100"}, 4},
+        {{"0", "100", "0", "301"}, 7},    // elapsed 0, 100, 200, 300: 1 + 1 + 2 + 3
+        {{"0", "1", "0", "0"}, 0},
+        {{"0", "1", "0", "-7"}, 0},
+        {{"0", "0", "0", "0"}, 0},        // no step runs, so <t> does not matter
+        {{"0", "-5", "0", "-2147483648"}, 0},
+        {{"9", "1", "0", "1"}, 1},
+        {{"9", "2147483647", "0", "1"}, 1},
+    };
+    for (const row& r : rows) {
+        run_result result = orbitgen(r.args);
+        EXPECT_EQ(result.status, 0) << joined(r.args) << "\n" << describe(result);
+        EXPECT_EQ(result.err, "") << joined(r.args);
+        EXPECT_EQ(parse_lines(result.out).size(), r.lines) << joined(r.args);
+    }
+}
+
+// elapsed never wraps: the run ends at the step after which elapsed + <t> would
+// leave the 32-bit range, which is the step where it would otherwise reach <len>.
+TEST(OrbitgenLineCount, EndsWhereElapsedWouldLeaveTheRange) {
+    struct row {
+        int32_t start, t, len;
+        std::vector<int> times;
+    };
+    const int e9 = 1000000000, e9_twice = 2000000000;
+    const std::vector<row> rows = {
+        {0, e9, 2147483647, {0, e9, e9, e9, e9_twice, e9_twice, e9_twice}},
+        {-5, e9_twice, 2147483647, {-5, 1999999995, 1999999995, 1999999995}},
+        {7, 1073741824, 2147483647, {7, 1073741831, 1073741831, 1073741831}},
+        // Reaching 2147483647 exactly stays in range and ends the run as usual.
+        {2147483647, 2147483647, 2147483647, {2147483647}},
+        {100, 1073741823, 2147483647, {100, 1073741923, 1073741923, 1073741923, wrapped_sum(100, 2147483646),
+                                       wrapped_sum(100, 2147483646), wrapped_sum(100, 2147483646)}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE("orbitgen " + std::to_string(r.start) + " " + std::to_string(r.t) + " 0 " + std::to_string(r.len));
+        std::vector<placed_line> lines = run_orbit(r.start, r.t, 0, r.len);
+        std::vector<int> times;
+        for (const placed_line& l : lines) times.push_back(l.time);
+        EXPECT_EQ(times, r.times);
+    }
+    // Up to that end the lines are the ones a run that stops in range writes.
+    run_result ours = orbitgen({"0", "1000000000", "0", "2147483647"});
+    run_result theirs = baseline({"0", "1000000000", "0", "2000000000"});
+    ASSERT_EQ(split_lines(theirs.out).size(), 4u);
+    EXPECT_EQ(ours.out.substr(0, theirs.out.size()), theirs.out);
+}
+
+// time = <start> + elapsed wraps in 32 bits; nothing else depends on <start>.
+TEST(OrbitgenLineCount, TimeWrapsAroundTheTopOfTheRange) {
+    struct row {
+        int32_t start;
+        arguments rest;  // <t> <d> <len>
+    };
+    const std::vector<row> rows = {
+        {2147483600, {"50", "7", "300"}},
+        {2147483647, {"1", "0", "3"}},
+        {2147483647, {"1", "-1", "250"}},
+        {-2147483648, {"1", "0", "3"}},
+    };
+    for (const row& r : rows) {
+        arguments args = {std::to_string(r.start), r.rest[0], r.rest[1], r.rest[2]};
+        arguments from_zero = {"0", r.rest[0], r.rest[1], r.rest[2]};
+        SCOPED_TRACE("orbitgen " + joined(args));
+        run_result ours = orbitgen(args), theirs = baseline(from_zero);
+        EXPECT_EQ(ours.status, 0) << describe(ours);
+        std::vector<orbit_line> got = parse_lines(ours.out), want = parse_lines(theirs.out);
+        std::vector<std::string> got_text = split_lines(ours.out), want_text = split_lines(theirs.out);
+        ASSERT_EQ(got.size(), want.size());
+        ASSERT_FALSE(want.empty());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].time, wrapped_sum(r.start, want[i].time)) << "line " << i + 1;
+            // Past the time the lines are the same text.
+            std::size_t a = got_text[i].find(' ', 2), b = want_text[i].find(' ', 2);
+            EXPECT_EQ(got_text[i].substr(a), want_text[i].substr(b)) << "line " << i + 1;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Arguments
+
+TEST(OrbitgenArguments, UsageAndRangeErrorsWriteNothingAndExit2) {
+    struct row {
+        arguments args;
+        std::string err;
+    };
+    const std::vector<row> rows = {
+        {{}, usage_line},
+        {{"500"}, usage_line},
+        {{"500", "50", "7"}, usage_line},
+        {{"--help-me", "50", "7"}, usage_line},
+        {{"0", "0", "0", "10"}, "orbitgen: <t> must be above 0 when <len> is above 0 (got <t> 0)\n"},
+        {{"0", "-3", "0", "1"}, "orbitgen: <t> must be above 0 when <len> is above 0 (got <t> -3)\n"},
+        {{"0", "abc", "0", "5"}, "orbitgen: <t> must be above 0 when <len> is above 0 (got <t> 0)\n"},
+        {{"0", "-2147483648", "0", "2147483647"},
+         "orbitgen: <t> must be above 0 when <len> is above 0 (got <t> -2147483648)\n"},
+        {{"0", "1", "0", "99999999999"}, "orbitgen: <len> out of range: 99999999999\n"},
+        {{"2147483648", "1", "0", "1"}, "orbitgen: <start> out of range: 2147483648\n"},
+        {{"0", "1", "-2147483649", "1"}, "orbitgen: <d> out of range: -2147483649\n"},
+        {{"0", "-99999999999x", "0", "1"}, "orbitgen: <t> out of range: -99999999999x\n"},
+        // The first argument out of range is the one named.
+        {{"9999999999", "1", "0", "99999999999"}, "orbitgen: <start> out of range: 9999999999\n"},
+    };
+    for (const row& r : rows) {
+        run_result result = orbitgen(r.args);
+        EXPECT_EQ(result.status, 2) << joined(r.args) << "\n" << describe(result);
+        EXPECT_EQ(result.out, "") << joined(r.args);
+        EXPECT_EQ(result.err, r.err) << joined(r.args);
+    }
+}
+
+TEST(OrbitgenArguments, TextIsConvertedAsAtoiDoes) {
+    struct row {
+        arguments text;
+        arguments numbers;
+    };
+    const std::vector<row> rows = {
+        {{"12abc", "10", "abc", "250"}, {"12", "10", "0", "250"}},
+        {{" 7", "+5", "-5", "\t\n300"}, {"7", "5", "-5", "300"}},
+        {{"-5", "5x", "0x1F", "40.9"}, {"-5", "5", "0", "40"}},
+        {{"1e3", "  +0002", "-0", "30"}, {"1", "2", "0", "30"}},
+        {{"0", "7", "0", "abc"}, {"0", "7", "0", "0"}},
+        {{"0", "1", "0", "--help"}, {"0", "1", "0", "0"}},
+    };
+    for (const row& r : rows) {
+        run_result text = orbitgen(r.text), numbers = orbitgen(r.numbers), plain = baseline(r.text);
+        EXPECT_EQ(text.status, 0) << joined(r.text) << "\n" << describe(text);
+        EXPECT_EQ(text.err, "") << joined(r.text);
+        EXPECT_TRUE(text.out == numbers.out) << joined(r.text) << " against " << joined(r.numbers);
+        EXPECT_TRUE(text.out == plain.out) << joined(r.text) << ": " << first_difference(text.out, plain.out);
+    }
+}
+
+TEST(OrbitgenArguments, ArgumentsAfterTheFourthAreIgnored) {
+    run_result four = orbitgen({"500", "50", "7", "300"});
+    run_result more = orbitgen({"500", "50", "7", "300", "extra", "-1", "99999999999"});
+    EXPECT_EQ(more.status, 0) << describe(more);
+    EXPECT_EQ(more.err, "");
+    EXPECT_FALSE(four.out.empty());
+    EXPECT_TRUE(more.out == four.out);
+}
+
+TEST(OrbitgenArguments, HelpDescribesEveryArgumentOnStdout) {
+    run_result r = orbitgen({"--help"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines = split_lines(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0] + "\n", usage_line);
+    // One line for each argument, the name first, then what it means.
+    for (const std::string name : {"<start>", "<t>", "<d>", "<len>"}) {
+        auto described = [&](const std::string& line) {
+            std::size_t at = line.find_first_not_of(' ');
+            return at != 0 && at != std::string::npos && line.compare(at, name.size() + 1, name + " ") == 0 &&
+                   line.size() > at + name.size() + 4;
+        };
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), described), 1) << name << "\n" << r.out;
+    }
+    // The example is a run that works.
+    auto example = std::find_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.rfind("example: orbitgen ", 0) == 0; });
+    ASSERT_NE(example, lines.end()) << r.out;
+    char a[32], b[32], c[32], d[32];
+    ASSERT_EQ(std::sscanf(example->c_str(), "example: orbitgen %31s %31s %31s %31s", a, b, c, d), 4) << *example;
+    run_result run = orbitgen({a, b, c, d});
+    EXPECT_EQ(run.status, 0) << describe(run);
+    EXPECT_FALSE(run.out.empty());
+}
+
+TEST(OrbitgenArguments, VersionNamesTheProgramAndSuite) {
+    run_result r = orbitgen({"--version", "1", "2", "3"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.err, "");
+    const std::string prefix = "orbitgen (cuekit) ";
+    ASSERT_EQ(r.out.substr(0, prefix.size()), prefix) << r.out;
+    std::string version = r.out.substr(prefix.size());
+    EXPECT_TRUE(version.size() >= 6 && version.back() == '\n' && std::isdigit(version[0]) &&
+                version.find_first_not_of("0123456789.") == version.size() - 1)
+        << r.out;
+}
+
+// ---------------------------------------------------------------------------
+// Output errors
+
+TEST(OrbitgenOutput, AFullDeviceStopsTheRunWithStatus1) {
+    run_options full;
+    full.stdout_path = "/dev/full";
+    full.timeout_seconds = 30;
+    // A run far too long to finish unless it stops at the first failed write;
+    // a short one fails only at the final flush.
+    for (const arguments& args : {arguments{"0", "1", "0", "2147483647"}, arguments{"0", "1", "0", "5"}}) {
+        run_result r = orbitgen(args, full);
+        EXPECT_FALSE(r.timed_out) << joined(args);
+        EXPECT_EQ(r.status, 1) << joined(args) << "\n" << describe(r);
+        EXPECT_EQ(r.err, "orbitgen: write error: No space left on device\n") << joined(args);
+    }
+    run_result help = orbitgen({"--help"}, full);
+    EXPECT_EQ(help.status, 1) << describe(help);
+}
+
+TEST(OrbitgenOutput, AReaderThatStopsEndsTheRunQuietlyBySigpipe) {
+    run_options early;
+    early.stdout_limit = 5000;
+    early.timeout_seconds = 30;
+    run_result r = orbitgen({"0", "1", "0", "2147483647"}, early);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, SIGPIPE) << describe(r);
+    EXPECT_EQ(r.err, "");
+    // What arrived is the start of the run.
+    run_result theirs = baseline({"0", "1", "0", "300"});
+    std::size_t common = std::min(r.out.size(), theirs.out.size());
+    EXPECT_GE(common, 5000u);
+    EXPECT_EQ(r.out.substr(0, common), theirs.out.substr(0, common));
+}
+
+TEST(OrbitgenOutput, WithSigpipeIgnoredABrokenPipeIsOneMessageAndStatus1) {
+    run_options early;
+    early.stdout_limit = 5000;
+    early.ignore_sigpipe = true;
+    early.timeout_seconds = 30;
+    run_result r = orbitgen({"0", "1", "0", "2147483647"}, early);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, 0) << describe(r);
+    EXPECT_EQ(r.status, 1) << describe(r);
+    EXPECT_EQ(r.err, "orbitgen: write error: Broken pipe\n");
+}
+
+// ---------------------------------------------------------------------------
+// The same bytes as the plain C-library version
+
+TEST(OrbitgenDifferential, CraftedArgumentsGiveTheBaselinesBytes) {
+    const std::vector<arguments> rows = {
+        {"500", "50", "7", "300"},
+        {"0", "5", "0", "130"},
+        {"0", "1", "0", "400"},  // every elapsed value around both thresholds
+        {"-100", "100", "-1", "301"},
+        {"0", "101", "0", "1000"},
+        {"0", "200", "0", "1000"},
+        {"0", "201", "0", "1000"},
+        {"-2147483648", "3", "-2147483648", "900"},
+        {"2147482647", "1", "2147483647", "1000"},
+        {"0", "2147483647", "0", "2147483647"},
+        {"0", "1000000000", "0", "2000000000"},
+        // A hundred thousand steps: theta far from one turn, angle with many digits.
+        {"0", "7", "3", "700000"},
+    };
+    for (const arguments& args : rows) expect_same_as_baseline(args);
+}
+
+TEST(OrbitgenDifferential, RandomArgumentsGiveTheBaselinesBytesAndLineCount) {
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int32_t> any_int(INT32_MIN, INT32_MAX);
+    std::uniform_int_distribution<int32_t> step(1, 400);
+    std::uniform_int_distribution<int32_t> length(-100, 5000);
+    for (int i = 0; i < 40; ++i) {
+        int32_t t = step(random), len = length(random), d = any_int(random);
+        // Starts that keep every time in range, where the baseline is defined.
+        int32_t start = std::uniform_int_distribution<int32_t>(INT32_MIN, INT32_MAX - 5400)(random);
+        arguments args = {std::to_string(start), std::to_string(t), std::to_string(d), std::to_string(len)};
+        expect_same_as_baseline(args);
+        run_result ours = orbitgen(args);
+        EXPECT_EQ(split_lines(ours.out).size(), expected_line_count(t, len)) << joined(args);
+    }
+}
+
+}  // namespace
