@@ -1,0 +1,1 @@
+cuekit_test(driftgen_test DEPENDS driftgen driftgen_baseline)
