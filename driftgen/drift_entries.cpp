@@ -1,10 +1,11 @@
 #include "drift_entries.h"
 
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include "cuekit/entry_writer.h"
-#include "cuekit/jitter.h"
+#include "jittered_field.h"
+#include "rand_draws.h"
 
 namespace {
 
@@ -32,33 +33,49 @@ constexpr std::size_t max_line = 2 + cuekit::max_int_text + sizeof(fixed_middle:
 
 void write_drift_entries(cuekit::output_stream& out, const drift_settings& settings) {
     const fixed_middle middle = middle_for(settings.d);
-    int32_t time = settings.start;
-    for (;;) {
-        // The draws go to zy, zx, angle and kind, in that order.
-        double zy = settings.zy + 0.04 * cuekit::draw_jitter();
-        double zx = settings.zx + 0.04 * cuekit::draw_jitter();
-        double angle = 0.02 * cuekit::draw_jitter();
-        int kind = 6 + std::rand() % 3;
+    const jittered_field angle(0.02);
+    const jittered_field zx(0.04, settings.zx);
+    const jittered_field zy(0.04, settings.zy);
+    rand_draws draws;
 
-        char* p = out.reserve(max_line);
-        *p++ = static_cast<char>('0' + kind);
-        *p++ = ' ';
-        p = cuekit::format_int(p, time);
-        std::memcpy(p, middle.text, middle.length);
-        p += middle.length;
-        p = cuekit::format_real(p, angle);
-        *p++ = ' ';
-        p = cuekit::format_real(p, zx);
-        *p++ = ' ';
-        p = cuekit::format_real(p, zy);
-        std::memcpy(p, " 0\n", 3);
-        out.commit(p + 3);
+    // The times start + k t below len, all within the 32-bit range since len is.
+    std::int64_t entries_left = (std::int64_t{settings.len} - settings.start + settings.t - 1) / settings.t;
+    std::int64_t time = settings.start;
+
+    // Entries are formed a block at a time, so that the reals of many entries
+    // are worked out in one loop each, then written one line after another.
+    constexpr int block = 64;
+    int zy_draws[block], zx_draws[block], angle_draws[block], kinds[block];
+    double zy_near[block], zx_near[block], angle_near[block];
+    while (entries_left > 0) {
+        int n = entries_left < block ? static_cast<int>(entries_left) : block;
+        entries_left -= n;
+        for (int i = 0; i < n; ++i) {
+            // The draws go to zy, zx, angle and kind, in that order.
+            zy_draws[i] = draws.next();
+            zx_draws[i] = draws.next();
+            angle_draws[i] = draws.next();
+            kinds[i] = 6 + draws.next() % 3;
+        }
+        angle.near_values(angle_draws, angle_near, n);
+        zx.near_values(zx_draws, zx_near, n);
+        zy.near_values(zy_draws, zy_near, n);
+
+        for (int i = 0; i < n; ++i, time += settings.t) {
+            char* p = out.reserve(max_line);
+            *p++ = static_cast<char>('0' + kinds[i]);
+            *p++ = ' ';
+            p = cuekit::format_int(p, static_cast<int32_t>(time));
+            std::memcpy(p, middle.text, sizeof middle.text);  // a fixed size copies without a call
+            p += middle.length;
+            p = angle.write(p, angle_draws[i], angle_near[i]);
+            *p++ = ' ';
+            p = zx.write(p, zx_draws[i], zx_near[i]);
+            *p++ = ' ';
+            p = zy.write(p, zy_draws[i], zy_near[i]);
+            std::memcpy(p, " 0\n", 3);
+            out.commit(p + 3);
+        }
         if (out.failed()) return;
-
-        // t is above 0, so this is the test for time + t > INT32_MAX without overflow;
-        // every time past the top of the range is past len as well.
-        if (time > INT32_MAX - settings.t) return;
-        time += settings.t;
-        if (time >= settings.len) return;
     }
 }
