@@ -1,0 +1,81 @@
+#include "drift_entries.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "cuekit/entry_writer.h"
+#include "jittered_field.h"
+#include "rand_draws.h"
+
+namespace {
+
+// The part of every line between time and angle: " <d> 0 0 ", with x and y 0.
+struct fixed_middle {
+    char text[cuekit::max_int_text + 6];
+    std::size_t length;
+};
+
+fixed_middle middle_for(int32_t d) {
+    fixed_middle middle;
+    char* p = middle.text;
+    *p++ = ' ';
+    p = cuekit::format_int(p, d);
+    std::memcpy(p, " 0 0 ", 5);
+    p += 5;
+    middle.length = static_cast<std::size_t>(p - middle.text);
+    return middle;
+}
+
+// kind, time, the middle, three reals with their blanks, and " 0\n" for flag.
+constexpr std::size_t max_line = 2 + cuekit::max_int_text + sizeof(fixed_middle::text) + 3 * (cuekit::max_real_text + 1) + 2;
+
+}  // namespace
+
+void write_drift_entries(cuekit::output_stream& out, const drift_settings& settings) {
+    const fixed_middle middle = middle_for(settings.d);
+    const jittered_field angle(0.02);
+    const jittered_field zx(0.04, settings.zx);
+    const jittered_field zy(0.04, settings.zy);
+    rand_draws draws;
+
+    // The times start + k t below len, all within the 32-bit range since len is.
+    std::int64_t entries_left = (std::int64_t{settings.len} - settings.start + settings.t - 1) / settings.t;
+    std::int64_t time = settings.start;
+
+    // Entries are formed a block at a time, so that the reals of many entries
+    // are worked out in one loop each, then written one line after another.
+    constexpr int block = 64;
+    int zy_draws[block], zx_draws[block], angle_draws[block], kinds[block];
+    double zy_near[block], zx_near[block], angle_near[block];
+    while (entries_left > 0) {
+        int n = entries_left < block ? static_cast<int>(entries_left) : block;
+        entries_left -= n;
+        for (int i = 0; i < n; ++i) {
+            // The draws go to zy, zx, angle and kind, in that order.
+            zy_draws[i] = draws.next();
+            zx_draws[i] = draws.next();
+            angle_draws[i] = draws.next();
+            kinds[i] = 6 + draws.next() % 3;
+        }
+        angle.near_values(angle_draws, angle_near, n);
+        zx.near_values(zx_draws, zx_near, n);
+        zy.near_values(zy_draws, zy_near, n);
+
+        for (int i = 0; i < n; ++i, time += settings.t) {
+            char* p = out.reserve(max_line);
+            *p++ = static_cast<char>('0' + kinds[i]);
+            *p++ = ' ';
+            p = cuekit::format_int(p, static_cast<int32_t>(time));
+            std::memcpy(p, middle.text, sizeof middle.text);  // a fixed size copies without a call
+            p += middle.length;
+            p = angle.write(p, angle_draws[i], angle_near[i]);
+            *p++ = ' ';
+            p = zx.write(p, zx_draws[i], zx_near[i]);
+            *p++ = ' ';
+            p = zy.write(p, zy_draws[i], zy_near[i]);
+            std::memcpy(p, " 0\n", 3);
+            out.commit(p + 3);
+        }
+        if (out.failed()) return;
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+// The values of rand(), in order, from a run that never seeds it.
+//
+// glibc's rand() is an additive feedback generator (r[i] = r[i-31] + r[i-3],
+// each value r >> 1, from the state that seed 1 gives) behind a lock, and the
+// lock is most of its cost. This keeps a private copy of that generator. The
+// first draws still come from rand() itself, each compared with the copy; only
+// when all of them agree does the copy take over. With any other generator the
+// copy disagrees at once and every draw keeps coming from rand().
+class rand_draws {
+public:
+    rand_draws();
+
+    int next() { return copy_trusted_ ? next_from_copy() : next_checked(); }
+
+    // Whether the copy has taken over from rand().
+    bool copy_in_use() const { return copy_trusted_; }
+
+private:
+    static constexpr int draws_checked = 128;
+
+    int next_from_copy() {
+        ++index_;
+        std::uint32_t value = state_[(index_ - 31) & 63] + state_[(index_ - 3) & 63];
+        state_[index_ & 63] = value;
+        return static_cast<int>(value >> 1);
+    }
+    int next_checked();
+
+    std::uint32_t state_[64];  // r[i] at i mod 64
+    std::uint32_t index_;      // i of the last value drawn
+    int agreed_ = 0;
+    bool copy_trusted_ = false;
+    bool copy_rejected_ = false;
+};

@@ -1,0 +1,546 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "jittered_field.h"
+#include "process_runner.h"
+#include "rand_draws.h"
+
+namespace {
+
+using cuekit::testing::baseline_path;
+using cuekit::testing::describe;
+using cuekit::testing::program_path;
+using cuekit::testing::run_options;
+using cuekit::testing::run_program;
+using cuekit::testing::run_result;
+using args = std::vector<std::string>;
+
+const std::string usage_line = "usage: driftgen <t> <d> <start> <len> <zx> <zy>\n";
+
+run_result driftgen(const args& arguments, const run_options& options = {}) {
+    return run_program(program_path("driftgen"), arguments, options);
+}
+
+std::string joined(const args& arguments) {
+    std::string text;
+    for (const std::string& a : arguments) text += "'" + a + "' ";
+    return text;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (;;) {
+        std::size_t at = text.find(separator, from);
+        if (at == std::string::npos) {
+            parts.push_back(text.substr(from));
+            return parts;
+        }
+        parts.push_back(text.substr(from, at - from));
+        from = at + 1;
+    }
+}
+
+// The lines of a run's output, each split into its fields; the output must end with a line feed.
+std::vector<std::vector<std::string>> lines_of(const std::string& out) {
+    std::vector<std::vector<std::string>> lines;
+    if (out.empty()) return lines;
+    EXPECT_EQ(out.back(), '\n');
+    for (const std::string& line : split(out.substr(0, out.size() - 1), '\n')) lines.push_back(split(line, ' '));
+    return lines;
+}
+
+std::vector<int64_t> times_of(const std::string& out) {
+    std::vector<int64_t> times;
+    for (const auto& fields : lines_of(out)) times.push_back(fields.size() > 1 ? std::stoll(fields[1]) : INT64_MIN);
+    return times;
+}
+
+// What a run must print, worked out here from the C library itself: rand()
+// before any srand gives the sequence of srand(1), then the four draws of each
+// entry go to zy, zx, angle and kind.
+std::string expected_lines(int32_t t, int32_t d, int32_t start, int count, double zx, double zy) {
+    std::srand(1);
+    auto jitter = [] { return std::cos(std::rand() / 2147483647.0 * 3.141592653589793); };
+    std::string out;
+    int64_t time = start;
+    for (int k = 0; k < count; ++k, time += t) {
+        double zy_value = zy + 0.04 * jitter();
+        double zx_value = zx + 0.04 * jitter();
+        double angle = 0.02 * jitter();
+        int kind = 6 + std::rand() % 3;
+        char line[1200];
+        std::snprintf(line, sizeof line, "%d %lld %d 0 0 %f %f %f 0\n", kind, static_cast<long long>(time), d, angle,
+                      zx_value, zy_value);
+        out += line;
+    }
+    return out;
+}
+
+bool six_decimals(const std::string& text) {
+    std::size_t point = text.find('.');
+    if (point == std::string::npos || text.size() - point != 7) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == point || (i == 0 && text[i] == '-')) continue;
+        if (text[i] < '0' || text[i] > '9') return false;
+    }
+    return true;
+}
+
+TEST(DriftgenUsage, FewerThanSixArgumentsGiveTheUsageLine) {
+    const std::vector<args> rows = {
+        {}, {"100"}, {"100", "40"}, {"100", "40", "0"}, {"100", "40", "0", "350"}, {"100", "40", "0", "350", "0.3"},
+        {"-help"}, {"--help=1"}, {"-"}, {""},
+    };
+    for (const args& row : rows) {
+        run_result r = driftgen(row);
+        SCOPED_TRACE(joined(row) + "\n" + describe(r));
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, usage_line);
+        EXPECT_EQ(r.status, 2);
+    }
+}
+
+TEST(DriftgenUsage, ArgumentsAfterTheSixthAreIgnored) {
+    const args six = {"100", "40", "0", "350", "0.3", "0.3"};
+    run_result first_six = driftgen(six);
+    ASSERT_EQ(first_six.status, 0) << describe(first_six);
+    for (const args& extra : std::vector<args>{{"x"}, {"7", "8"}, {"--help"}, {"99999999999", "", "-1"}}) {
+        args row = six;
+        row.insert(row.end(), extra.begin(), extra.end());
+        run_result r = driftgen(row);
+        SCOPED_TRACE(joined(row) + "\n" + describe(r));
+        EXPECT_EQ(r.out, first_six.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+TEST(DriftgenUsage, IntegerArgumentsOutsideThe32BitRange) {
+    struct row {
+        args arguments;
+        std::string err;
+    };
+    const std::vector<row> rows = {
+        {{"99999999999", "40", "0", "350", "0", "0"}, "driftgen: <t> out of range: 99999999999\n"},
+        {{"100", "2147483648", "0", "350", "0", "0"}, "driftgen: <d> out of range: 2147483648\n"},
+        {{"100", "40", "-2147483649", "350", "0", "0"}, "driftgen: <start> out of range: -2147483649\n"},
+        {{"100", "40", "0", " +99999999999999999999x", "0", "0"}, "driftgen: <len> out of range:  +99999999999999999999x\n"},
+        // Out of range even where nothing would be written.
+        {{"100", "40", "5", "-99999999999", "0", "0"}, "driftgen: <len> out of range: -99999999999\n"},
+    };
+    for (const row& c : rows) {
+        run_result r = driftgen(c.arguments);
+        SCOPED_TRACE(joined(c.arguments) + "\n" + describe(r));
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, 2);
+    }
+}
+
+TEST(DriftgenUsage, StepNotAboveZeroWithTimesToWrite) {
+    struct row {
+        args arguments;
+        std::string shown;
+    };
+    const std::vector<row> rows = {
+        {{"0", "40", "0", "350", "0.3", "0.3"}, "0"},
+        {{"-100", "40", "0", "350", "0.3", "0.3"}, "-100"},
+        {{"-2147483648", "40", "2147483646", "2147483647", "0", "0"}, "-2147483648"},
+        {{"step", "40", "-1", "0", "0", "0"}, "step"},
+    };
+    for (const row& c : rows) {
+        run_result r = driftgen(c.arguments);
+        SCOPED_TRACE(joined(c.arguments) + "\n" + describe(r));
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "driftgen: <t> must be above 0 when <start> is below <len>: " + c.shown + "\n");
+        EXPECT_EQ(r.status, 2);
+    }
+}
+
+TEST(DriftgenUsage, HelpAndVersion) {
+    run_result help = driftgen({"--help"});
+    EXPECT_EQ(help.status, 0) << describe(help);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind(usage_line, 0), 0u) << help.out;
+    for (const char* name : {"<t>", "<d>", "<start>", "<len>", "<zx>", "<zy>"})
+        EXPECT_NE(help.out.find(std::string("\n  ") + name + " "), std::string::npos) << name << "\n" << help.out;
+    EXPECT_NE(help.out.find("\nexample: driftgen "), std::string::npos) << help.out;
+
+    run_result version = driftgen({"--version"});
+    EXPECT_EQ(version.status, 0) << describe(version);
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(version.out.rfind("driftgen (cuekit) ", 0), 0u) << version.out;
+    EXPECT_EQ(lines_of(version.out).size(), 1u) << version.out;
+
+    // Only as the first argument: elsewhere it is a number that atoi reads as 0.
+    run_result as_d = driftgen({"100", "--help", "0", "100", "0", "0"});
+    EXPECT_EQ(as_d.status, 0) << describe(as_d);
+    ASSERT_EQ(lines_of(as_d.out).size(), 1u) << describe(as_d);
+    EXPECT_EQ(lines_of(as_d.out)[0][2], "0");
+}
+
+TEST(DriftgenTimes, OneEntryPerTimeBelowLen) {
+    struct row {
+        args arguments;
+        std::vector<int64_t> times;
+    };
+    const std::vector<row> rows = {
+        {{"100", "40", "0", "350", "0.3", "0.3"}, {0, 100, 200, 300}},
+        {{"100", "40", "0", "300", "0.3", "0.3"}, {0, 100, 200}},
+        {{"100", "40", "0", "301", "0.3", "0.3"}, {0, 100, 200, 300}},
+        {{"50", "d", "-100", "0", "0", "0"}, {-100, -50}},
+        {{"1", "0", "5", "6", "0", "0"}, {5}},
+        {{"1000", "0", "-1", "0", "0", "0"}, {-1}},
+        {{"7", "0", "-3", "20", "0", "0"}, {-3, 4, 11, 18}},
+        {{" 25xyz", "0", "+10", "60.9", "0", "0"}, {10, 35}},
+        // At the top of the 32-bit range the run ends after the last time that fits.
+        {{"1000000000", "0", "2000000000", "2147483647", "0", "0"}, {2000000000}},
+        {{"1000000000", "0", "-2147483648", "2147483647", "0", "0"},
+         {-2147483648LL, -1147483648LL, -147483648LL, 852516352LL, 1852516352LL}},
+        {{"2147483647", "0", "-2147483648", "2147483647", "0", "0"}, {-2147483648LL, -1, 2147483646LL}},
+        {{"1", "0", "2147483645", "2147483647", "0", "0"}, {2147483645LL, 2147483646LL}},
+        {{"2147483647", "0", "2147483646", "2147483647", "0", "0"}, {2147483646LL}},
+    };
+    // A run that went on past its last time is cut off rather than waited for.
+    run_options cut;
+    cut.stdout_limit = 1 << 20;
+    for (const row& c : rows) {
+        run_result r = driftgen(c.arguments, cut);
+        SCOPED_TRACE(joined(c.arguments) + "\n" + describe(r));
+        EXPECT_EQ(times_of(r.out), c.times);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+TEST(DriftgenTimes, NothingWhenStartIsNotBelowLen) {
+    const std::vector<args> rows = {
+        {"100", "40", "350", "350", "0.3", "0.3"}, {"100", "40", "351", "0", "0.3", "0.3"},
+        {"0", "40", "0", "0", "0.3", "0.3"},       {"-5", "40", "10", "-10", "0.3", "0.3"},
+        {"-2147483648", "0", "2147483647", "2147483647", "0", "0"},
+        {"x", "y", "z", "w", "u", "v"},
+    };
+    for (const args& row : rows) {
+        run_result r = driftgen(row);
+        SCOPED_TRACE(joined(row) + "\n" + describe(r));
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+// The draws of entry k are the values 4k+1 to 4k+4 of rand(): checked against
+// lines worked out here, including runs that end at the top of the range.
+TEST(DriftgenEntries, DrawsGoToZyZxAngleKindInThatOrder) {
+    struct row {
+        args arguments;
+        int32_t t, d, start;
+        int count;
+        double zx, zy;
+    };
+    const std::vector<row> rows = {
+        {{"100", "40", "0", "350", "0.3", "0.3"}, 100, 40, 0, 4, 0.3, 0.3},
+        {{"3", "-17", "-10", "290", "1.5", "-2.25"}, 3, -17, -10, 100, 1.5, -2.25},
+        {{"1000000000", "9", "-2147483648", "2147483647", "0", "1e3"}, 1000000000, 9, INT32_MIN, 5, 0, 1000},
+    };
+    for (const row& c : rows) {
+        run_result r = driftgen(c.arguments);
+        SCOPED_TRACE(joined(c.arguments) + "\n" + describe(r));
+        EXPECT_EQ(r.out, expected_lines(c.t, c.d, c.start, c.count, c.zx, c.zy));
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+TEST(DriftgenEntries, EveryLineHasTheShapeOfADriftEntry) {
+    const int32_t t = 3, d = -17, start = -10;
+    const double zx = 1.5, zy = -2.25;
+    run_result r = driftgen({"3", "-17", "-10", "2990", "1.5", "-2.25"});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 1000u);
+    int kinds_seen[9] = {};
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const auto& f = lines[k];
+        SCOPED_TRACE("line " + std::to_string(k + 1));
+        ASSERT_EQ(f.size(), 9u);
+        int kind = std::stoi(f[0]);
+        ASSERT_TRUE(kind >= 6 && kind <= 8) << f[0];
+        ++kinds_seen[kind];
+        EXPECT_EQ(f[1], std::to_string(start + static_cast<int64_t>(k) * t));
+        EXPECT_EQ(f[2], std::to_string(d));
+        EXPECT_EQ(f[3], "0");
+        EXPECT_EQ(f[4], "0");
+        EXPECT_EQ(f[8], "0");
+        for (int i = 5; i < 8; ++i) EXPECT_TRUE(six_decimals(f[i])) << f[i];
+        double angle = std::stod(f[5]), zx_value = std::stod(f[6]), zy_value = std::stod(f[7]);
+        EXPECT_TRUE(angle >= -0.02 && angle <= 0.02) << f[5];
+        EXPECT_TRUE(zx_value >= zx - 0.04 && zx_value <= zx + 0.04) << f[6];
+        EXPECT_TRUE(zy_value >= zy - 0.04 && zy_value <= zy + 0.04) << f[7];
+    }
+    for (int kind = 6; kind <= 8; ++kind) EXPECT_GT(kinds_seen[kind], 250) << "kind " << kind;
+}
+
+// <d> goes through atoi, <zx> and <zy> through atof: each row must print
+// exactly what its plainly written twin prints.
+TEST(DriftgenEntries, ArgumentsConvertAsTheCLibraryDoes) {
+    struct row {
+        args arguments;
+        args twin;
+    };
+    const std::vector<row> rows = {
+        {{"10", "word", "0", "30", "abc", "xyz"}, {"10", "0", "0", "30", "0", "0"}},
+        {{"10", " -12abc", "0", "30", "", "."}, {"10", "-12", "0", "30", "0", "0"}},
+        {{"10", "0", "0", "30", "1e3", "0x10"}, {"10", "0", "0", "30", "1000", "16"}},
+        {{"10", "0", "0", "30", " \t2.5", "2.5e0xyz"}, {"10", "0", "0", "30", "2.5", "2.5"}},
+        {{"10", "0", "0", "30", "-0", "+0.0"}, {"10", "0", "0", "30", "0", "0"}},
+        {{"10", "0", "0", "30", "0x1p-2", "25e-2"}, {"10", "0", "0", "30", "0.25", "0.25"}},
+        {{"10", "0", "0", "30", "INFINITY", "1e999"}, {"10", "0", "0", "30", "inf", "inf"}},
+    };
+    for (const row& c : rows) {
+        run_result r = driftgen(c.arguments);
+        run_result twin = driftgen(c.twin);
+        SCOPED_TRACE(joined(c.arguments) + "\n" + describe(r));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, twin.out);
+        EXPECT_EQ(lines_of(r.out).size(), 3u);
+    }
+}
+
+TEST(DriftgenEntries, InfinitiesAndNotANumberPassThrough) {
+    struct row {
+        std::string zx, zy, zx_text, zy_text;
+    };
+    const std::vector<row> rows = {
+        {"inf", "-inf", "inf", "-inf"},
+        {"nan", "-nan", "nan", "-nan"},
+        {"-1e400", "NaN(123)", "-inf", "nan"},
+    };
+    for (const row& c : rows) {
+        run_result r = driftgen({"1", "0", "0", "4", c.zx, c.zy});
+        SCOPED_TRACE(c.zx + " " + c.zy + "\n" + describe(r));
+        EXPECT_EQ(r.status, 0);
+        auto lines = lines_of(r.out);
+        ASSERT_EQ(lines.size(), 4u);
+        for (const auto& f : lines) {
+            ASSERT_EQ(f.size(), 9u);
+            EXPECT_EQ(f[6], c.zx_text);
+            EXPECT_EQ(f[7], c.zy_text);
+        }
+    }
+}
+
+// The plain C program is the oracle: our output must equal its output byte for
+// byte wherever its run ends by itself.
+TEST(DriftgenDifferential, SameOutputAsThePlainCProgram) {
+    std::vector<args> rows = {
+        {"100", "40", "0", "350", "0.3", "0.3"},
+        {"1", "5", "0", "200000", "0.3", "0.3"},
+        {"1", "0", "-1000", "1000", "-0.04", "0.04"},
+        {"13", "-2147483648", "2147483000", "2147483600", "1e20", "-1e-7"},
+        {"99", "2147483647", "-2147483648", "-2147480000", "1e300", "-123456789.987654321"},
+        {"1", "0", "0", "2000", "0.0000005", "-0.0000005"},
+        {"1", "0", "0", "2000", "0x1p-1074", "-2.2250738585072014e-308"},
+        {"1", "0", "0", "50", "inf", "nan"},
+        {"5", "x", "0", "50", "y", "z"},
+        {"1", "0", "0", "3000", "999.99", "-1000"},
+        {"1", "0", "0", "3000", "1000.01", "-1000.000001"},
+    };
+    // A fixed-seed set of argument sets, each small.
+    std::mt19937 random(20240611);
+    auto pick = [&](int64_t low, int64_t high) { return std::uniform_int_distribution<int64_t>(low, high)(random); };
+    auto real_text = [&] {
+        char text[64];
+        switch (pick(0, 4)) {
+        case 0: std::snprintf(text, sizeof text, "%.17g", std::ldexp(static_cast<double>(pick(-(1LL << 52), 1LL << 52)), static_cast<int>(pick(-80, 20)))); break;
+        case 1: std::snprintf(text, sizeof text, "%.*f", static_cast<int>(pick(0, 9)), static_cast<double>(pick(-99999999, 99999999)) / 1000.0); break;
+        case 2: std::snprintf(text, sizeof text, "%.6f", static_cast<double>(pick(-2000000, 2000000)) * 0.5e-6); break;
+        case 3: std::snprintf(text, sizeof text, "%a", static_cast<double>(pick(-1000, 1000)) / 64.0); break;
+        default: std::snprintf(text, sizeof text, "%lld", static_cast<long long>(pick(-1000000, 1000000))); break;
+        }
+        return std::string(text);
+    };
+    for (int i = 0; i < 60; ++i) {
+        int64_t t = pick(0, 3) == 0 ? pick(1, 10) : pick(1, 100000);
+        int64_t count = pick(1, 300);
+        // The plain program's time wraps past the top of the range, so its last time plus t must fit.
+        int64_t highest_start = INT32_MAX - count * t;
+        int64_t start = pick(0, 3) == 0 ? highest_start - pick(0, 3) : pick(INT32_MIN, highest_start);
+        int64_t len = start + (count - 1) * t + pick(1, t);
+        rows.push_back({std::to_string(t), std::to_string(pick(INT32_MIN, INT32_MAX)), std::to_string(start),
+                        std::to_string(len), real_text(), real_text()});
+    }
+    for (const args& row : rows) {
+        run_result ours = driftgen(row);
+        run_result plain = run_program(baseline_path("driftgen"), row);
+        SCOPED_TRACE(joined(row) + "\nours: " + describe(ours) + "\nplain: " + describe(plain));
+        ASSERT_EQ(plain.status, 0);
+        EXPECT_EQ(ours.status, 0);
+        EXPECT_EQ(ours.err, "");
+        EXPECT_TRUE(ours.out == plain.out);
+    }
+}
+
+// Where the plain program's time would wrap past the top of the range and go on,
+// ours ends: what it wrote is the start of the plain program's output.
+TEST(DriftgenDifferential, EndsAtTheTopOfTheRangeWhereThePlainProgramWraps) {
+    const std::vector<args> rows = {
+        {"1000000000", "1", "2000000000", "2147483647", "0.3", "0.3"},
+        {"600000000", "1", "-2147483648", "2147483647", "0.3", "0.3"},
+        {"2147483647", "1", "1", "2147483647", "0.3", "0.3"},
+    };
+    for (const args& row : rows) {
+        run_result ours = driftgen(row);
+        run_options limit;
+        limit.stdout_limit = ours.out.size() + 1;
+        run_result plain = run_program(baseline_path("driftgen"), row, limit);
+        SCOPED_TRACE(joined(row) + "\nours: " + describe(ours) + "\nplain: " + describe(plain));
+        EXPECT_EQ(ours.status, 0);
+        ASSERT_FALSE(ours.out.empty());
+        ASSERT_GT(plain.out.size(), ours.out.size());
+        EXPECT_EQ(plain.out.substr(0, ours.out.size()), ours.out);
+    }
+}
+
+TEST(DriftgenOutput, WriteErrorEndsTheRunPromptly) {
+    run_options full;
+    full.stdout_path = "/dev/full";
+    full.timeout_seconds = 30;
+    run_result r = driftgen({"1", "0", "-2147483648", "2147483647", "0.3", "0.3"}, full);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.err, "driftgen: write error: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
+
+    // A failure at the final flush counts as well.
+    r = driftgen({"1", "0", "0", "3", "0.3", "0.3"}, full);
+    EXPECT_EQ(r.err, "driftgen: write error: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(DriftgenOutput, ClosedPipeEndsTheRunQuietly) {
+    run_options early;
+    early.stdout_limit = 100000;
+    early.timeout_seconds = 30;
+    run_result r = driftgen({"1", "0", "-2147483648", "2147483647", "0.3", "0.3"}, early);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, SIGPIPE) << describe(r);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(DriftgenOutput, ClosedPipeWithSigpipeIgnoredIsAWriteError) {
+    run_options early;
+    early.stdout_limit = 100000;
+    early.ignore_sigpipe = true;
+    early.timeout_seconds = 30;
+    run_result r = driftgen({"1", "0", "-2147483648", "2147483647", "0.3", "0.3"}, early);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, 0) << describe(r);
+    EXPECT_EQ(r.err, "driftgen: write error: Broken pipe\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+// The parts of the entry loop, each against the C library.
+
+std::string printf_text(double value) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+std::string field_text(const jittered_field& field, int draw) {
+    double near;
+    field.near_values(&draw, &near, 1);
+    char text[400];
+    return std::string(text, field.write(text, draw, near));
+}
+
+double plain_jitter(int draw) { return std::cos(draw / 2147483647.0 * 3.141592653589793); }
+
+std::vector<int> draws_to_try() {
+    std::vector<int> draws = {0, 1, 2, 3, 1000, 123456789, 1073741822, 1073741823, 1073741824, 1073741825,
+                              2147483645, 2147483646, 2147483647};
+    // Around a quarter turn the jitter crosses zero, and so does the angle.
+    for (int d = -2000; d <= 2000; ++d) draws.push_back(1073741823 + d * 37);
+    std::mt19937 random(77);
+    for (int i = 0; i < 30000; ++i) draws.push_back(static_cast<int>(random() & 0x7fffffff));
+    return draws;
+}
+
+TEST(DriftgenFields, TextIsWhatPrintfGivesForThePlainValue) {
+    const std::vector<int> draws = draws_to_try();
+    const double centres[] = {0.3,   0.0,   -0.0,        0.04,        -0.04,      0.5e-6, -0.02, 1.5,
+                              -2.25, 1e-9,  123.456789,  999.9999995, -1000.0,    1000.000001,
+                              1e20,  -1e300, INFINITY,   NAN};
+    for (double centre : centres) {
+        jittered_field field(0.04, centre);
+        for (int draw : draws) {
+            std::string expected = printf_text(centre + 0.04 * plain_jitter(draw));
+            ASSERT_EQ(field_text(field, draw), expected) << "centre " << printf_text(centre) << " draw " << draw;
+        }
+    }
+    jittered_field angle(0.02);
+    for (int draw : draws) ASSERT_EQ(field_text(angle, draw), printf_text(0.02 * plain_jitter(draw))) << "draw " << draw;
+}
+
+// Values placed on the midpoint between two six-decimal texts, or at zero, where
+// only the exact value decides the digits or the sign.
+TEST(DriftgenFields, ValuesAtMidpointsAndZero) {
+    std::mt19937 random(78);
+    for (int i = 0; i < 3000; ++i) {
+        int draw = static_cast<int>(random() & 0x7fffffff);
+        double shift = 0.04 * plain_jitter(draw);
+        double target = static_cast<double>(static_cast<int>(random() % 2000000) - 1000000) * 1e-6 + 0.5e-6;
+        for (double centre : {target - shift, std::nextafter(target - shift, 1.0), std::nextafter(target - shift, -1.0),
+                              -shift, std::nextafter(-shift, 1.0), std::nextafter(-shift, -1.0)}) {
+            jittered_field field(0.04, centre);
+            ASSERT_EQ(field_text(field, draw), printf_text(centre + 0.04 * plain_jitter(draw)))
+                << "centre " << centre << " draw " << draw;
+        }
+    }
+}
+
+TEST(DriftgenDraws, SameValuesAsRandFromItsUnseededStart) {
+    const int count = 300000;
+    std::srand(1);  // the same sequence as a rand() that was never seeded
+    std::vector<int> expected(count);
+    for (int& value : expected) value = std::rand();
+    std::srand(1);
+    rand_draws draws;
+    for (int i = 0; i < count; ++i) ASSERT_EQ(draws.next(), expected[i]) << "draw " << i;
+#ifdef __GLIBC__
+    // This C library's rand() is the generator that the copy follows.
+    EXPECT_TRUE(draws.copy_in_use());
+#endif
+}
+
+TEST(DriftgenDraws, KeepsToRandWhereItsSequenceDiffers) {
+    for (unsigned seed : {2u, 12345u}) {
+        std::srand(seed);
+        std::vector<int> expected(1000);
+        for (int& value : expected) value = std::rand();
+        std::srand(seed);
+        rand_draws draws;
+        for (int i = 0; i < 1000; ++i) ASSERT_EQ(draws.next(), expected[i]) << "seed " << seed << " draw " << i;
+        EXPECT_FALSE(draws.copy_in_use());
+    }
+    // Agreeing at first, then not: the first value of the sequence is skipped.
+    std::srand(1);
+    std::vector<int> expected(1001);
+    for (int& value : expected) value = std::rand();
+    std::srand(1);
+    std::rand();
+    rand_draws draws;
+    for (int i = 1; i <= 1000; ++i) ASSERT_EQ(draws.next(), expected[i]) << "draw " << i;
+    EXPECT_FALSE(draws.copy_in_use());
+}
+
+}  // namespace
