@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "cuekit/entry_writer.h"
-#include "jittered_field.h"
-#include "rand_draws.h"
+#include "cuekit/jittered_field.h"
+#include "cuekit/rand_draws.h"
 
 namespace {
 
@@ -33,10 +33,10 @@ constexpr std::size_t max_line = 2 + cuekit::max_int_text + sizeof(fixed_middle:
 
 void write_drift_entries(cuekit::output_stream& out, const drift_settings& settings) {
     const fixed_middle middle = middle_for(settings.d);
-    const jittered_field angle(0.02);
-    const jittered_field zx(0.04, settings.zx);
-    const jittered_field zy(0.04, settings.zy);
-    rand_draws draws;
+    const cuekit::jittered_field angle(0.02);
+    const cuekit::jittered_field zx(0.04, settings.zx);
+    const cuekit::jittered_field zy(0.04, settings.zy);
+    cuekit::rand_draws draws;
 
     // The times start + k t below len, all within the 32-bit range since len is.
     std::int64_t entries_left = (std::int64_t{settings.len} - settings.start + settings.t - 1) / settings.t;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace cuekit {
+
 // The values of rand(), in order, from a run that never seeds it.
 //
 // glibc's rand() is an additive feedback generator (r[i] = r[i-31] + r[i-3],
@@ -36,3 +38,5 @@ private:
     bool copy_trusted_ = false;
     bool copy_rejected_ = false;
 };
+
+}  // namespace cuekit

@@ -1,8 +1,10 @@
 #pragma once
 
+namespace cuekit {
+
 // One jittered real field of a drift entry: its value is centre + scale * jitter
 // (or scale * jitter alone, for a field without a centre), printed as "%f" prints
-// that double, where the jitter is cuekit::jitter_of(draw).
+// that double, where the jitter is jitter_of(draw).
 //
 // libm's cos is the slow part of forming the value. Where the centre is small, a
 // polynomial close to cos gives a near value, less than 2e-13 from the exact
@@ -34,3 +36,5 @@ private:
     bool centred_;
     bool fast_;
 };
+
+}  // namespace cuekit

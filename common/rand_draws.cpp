@@ -1,6 +1,8 @@
-#include "rand_draws.h"
+#include "cuekit/rand_draws.h"
 
 #include <cstdlib>
+
+namespace cuekit {
 
 rand_draws::rand_draws() {
     // Seed 1: r[0] = 1, then r[i] = 16807 r[i-1] mod (2^31 - 1) up to r[30],
@@ -23,3 +25,5 @@ int rand_draws::next_checked() {
     }
     return drawn;
 }
+
+}  // namespace cuekit

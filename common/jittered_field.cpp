@@ -1,4 +1,4 @@
-#include "jittered_field.h"
+#include "cuekit/jittered_field.h"
 
 #include <cmath>
 #include <cstdint>
@@ -7,6 +7,8 @@
 
 #include "cuekit/entry_writer.h"
 #include "cuekit/jitter.h"
+
+namespace cuekit {
 
 namespace {
 
@@ -72,11 +74,11 @@ void jittered_field::near_values(const int* draws, double* near, int n) const {
 }
 
 double jittered_field::exact_value(int draw) const {
-    double jitter = cuekit::jitter_of(draw);
+    double jitter = jitter_of(draw);
     return centred_ ? centre_ + scale_ * jitter : scale_ * jitter;
 }
 
-char* jittered_field::write_exact(char* p, int draw) const { return cuekit::format_real(p, exact_value(draw)); }
+char* jittered_field::write_exact(char* p, int draw) const { return format_real(p, exact_value(draw)); }
 
 char* jittered_field::write(char* p, int draw, double near) const {
     // The digits are certain when near lies more than the clearance away from
@@ -102,3 +104,5 @@ char* jittered_field::write(char* p, int draw, double near) const {
     std::memcpy(p + 4, digit_pairs.pairs[low % 100], 2);
     return p + 6;
 }
+
+}  // namespace cuekit

@@ -1,0 +1,1 @@
+cuekit_test(draws_test)
