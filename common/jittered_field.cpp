@@ -3,18 +3,33 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 #include "cuekit/entry_writer.h"
 #include "cuekit/jitter.h"
+#include "decimal_digits.h"
 
 namespace cuekit {
 
 namespace {
 
-// cos(draw / (2^31 - 1) * pi) within 1e-13: -sin(y) for y = x - pi/2 by its
-// Taylor series to the 17th power; the first term left out is below 5e-14.
-inline double near_cos(int draw) {
+// Printed text is only taken from a near value below this: its whole part then
+// fits 32 bits, after a carry too (and no value this large is ever certain
+// anyway, see below).
+constexpr double largest_near = 2147483648.0;
+
+// Kept out of line: it is rarely taken.
+[[gnu::noinline]] char* write_exact(char* p, double value) { return format_real(p, value); }
+
+}  // namespace
+
+// cos(draw / (2^31 - 1) * pi) is -sin(y) for y = draw * pi / (2^31 - 1) - pi/2,
+// |y| <= pi/2, taken by its Taylor series to the 17th power. The series
+// alternates with falling terms, so what is left out is below its first term,
+// y^19 / 19! < 4.4e-14. The rounding of the dozen operations below adds a few
+// units of 2^-53, and y itself differs from the plain expression's angle by a
+// few units of 2^-52 (which moves a cosine by no more). Together well under
+// 1e-13; the bound used is twice that, and a sweep checks every draw.
+double near_jitter(int draw) {
     constexpr double step = 3.141592653589793 / 2147483647.0;
     constexpr double half_pi = 1.5707963267948966;
     double y = draw * step - half_pi;
@@ -33,76 +48,93 @@ inline double near_cos(int draw) {
     return y * (low + z4 * (high + z4 * p8));
 }
 
-// The near value is used only while |value| < 1024: there a unit in the last
-// place of the value is at most 2^-43 and of value * 1e6 at most 2^-23, so the
-// near and the exact value lie less than 3e-7 apart in units of 1e-6. Keeping
-// 1e-5 of such a unit away from every midpoint and from zero leaves room to spare.
-constexpr double largest_fast_centre = 1000.0;
-constexpr double largest_fast_scale = 1.0;
-constexpr double clearance = 1e-5;
-
-struct digit_pair_table {
-    char pairs[100][2];
-    constexpr digit_pair_table() : pairs() {
-        for (int i = 0; i < 100; ++i) {
-            pairs[i][0] = static_cast<char>('0' + i / 10);
-            pairs[i][1] = static_cast<char>('0' + i % 10);
-        }
-    }
-};
-constexpr digit_pair_table digit_pairs;
-
-}  // namespace
-
-jittered_field::jittered_field(double scale, double centre)
-    : scale_(scale),
-      centre_(centre),
-      centred_(true),
-      fast_(std::fabs(centre) <= largest_fast_centre && std::fabs(scale) <= largest_fast_scale) {}
-
+// How far the exact value E = fl(o + fl(s J)) can lie from the near value
+// N = fl(o + fl(s C)), where J is the jitter, C the near jitter and
+// |J - C| <= d (d = near_jitter_error); the same holds without o.
+//
+// - Each product rounds by at most 2^-53 of itself, and |J|, |C| <= 1 + d, so
+//   |fl(s J) - fl(s C)| <= |s| (d + 2^-51).
+// - Each sum rounds by at most 2^-53 of its result, so
+//   |E - N| <= |s| (d + 2^-51) + 2^-53 (|E| + |N|), which gives
+//   |E - N| <= (1 + 2^-52) (|s| (d + 2^-51) + 2^-52 |N|).
+//
+// In millionths that is the term slack (computed with a spare factor, which
+// also covers products that fall into the subnormal range, where the rounding
+// is absolute but below 2^-1074) plus |N| 10^6 2^-51, twice the part that grows
+// with N. A further 2^-30 millionths covers the rounding inside write_certain.
 jittered_field::jittered_field(double scale)
-    : scale_(scale), centre_(0.0), centred_(false), fast_(std::fabs(scale) <= largest_fast_scale) {}
+    : scale_(scale), offset_(0.0), has_offset_(false), term_slack_(std::fabs(scale) * (near_jitter_error + 0x1p-51) * 2e6) {}
 
-void jittered_field::near_values(const int* draws, double* near, int n) const {
-    if (!fast_) {
-        for (int i = 0; i < n; ++i) near[i] = std::numeric_limits<double>::quiet_NaN();
-    } else if (centred_) {
-        for (int i = 0; i < n; ++i) near[i] = centre_ + scale_ * near_cos(draws[i]);
-    } else {
-        for (int i = 0; i < n; ++i) near[i] = scale_ * near_cos(draws[i]);
-    }
+jittered_field::jittered_field(double scale, double offset)
+    : scale_(scale), offset_(offset), has_offset_(true), term_slack_(std::fabs(scale) * (near_jitter_error + 0x1p-51) * 2e6) {}
+
+void jittered_field::near_terms(const int* draws, double* terms, int n) const {
+    for (int i = 0; i < n; ++i) terms[i] = scale_ * near_jitter(draws[i]);
 }
 
 double jittered_field::exact_value(int draw) const {
-    double jitter = jitter_of(draw);
-    return centred_ ? centre_ + scale_ * jitter : scale_ * jitter;
+    double term = scale_ * jitter_of(draw);
+    return has_offset_ ? offset_ + term : term;
 }
 
-char* jittered_field::write_exact(char* p, int draw) const { return format_real(p, exact_value(draw)); }
+double jittered_field::exact_value(int draw, double offset) const { return offset + scale_ * jitter_of(draw); }
 
-char* jittered_field::write(char* p, int draw, double near) const {
-    // The digits are certain when near lies more than the clearance away from
-    // every midpoint between two six-decimal values and from zero (NaN never is).
-    double millionths = std::fabs(near) * 1e6;
-    if (!(millionths > clearance && millionths < 2e9)) return write_exact(p, draw);
-    auto whole = static_cast<std::uint32_t>(millionths);
-    double fraction = millionths - whole;  // exact
-    if (!(std::fabs(fraction - 0.5) > clearance)) return write_exact(p, draw);
-    std::uint32_t rounded = whole + (fraction > 0.5 ? 1u : 0u);
+char* jittered_field::write(char* p, int draw, double term) const {
+    char* end = write_certain(p, has_offset_ ? offset_ + term : term);
+    return end ? end : write_exact(p, exact_value(draw));
+}
 
-    if (std::signbit(near)) *p++ = '-';
-    std::uint32_t units = rounded / 1000000;
-    std::uint32_t decimals = rounded % 1000000;
-    if (units >= 1000) *p++ = static_cast<char>('0' + units / 1000);
-    if (units >= 100) *p++ = static_cast<char>('0' + units / 100 % 10);
-    if (units >= 10) *p++ = static_cast<char>('0' + units / 10 % 10);
-    *p++ = static_cast<char>('0' + units % 10);
-    *p++ = '.';
-    std::uint32_t low = decimals % 10000;
-    std::memcpy(p, digit_pairs.pairs[decimals / 10000], 2);
-    std::memcpy(p + 2, digit_pairs.pairs[low / 100], 2);
-    std::memcpy(p + 4, digit_pairs.pairs[low % 100], 2);
-    return p + 6;
+char* jittered_field::write(char* p, int draw, double term, double offset) const {
+    char* end = write_certain(p, offset + term);
+    return end ? end : write_exact(p, exact_value(draw, offset));
+}
+
+// Certain means: every value within the slack of near prints the same text.
+// A NaN or infinite near value (from a NaN or infinite offset or scale) fails
+// every test below.
+char* jittered_field::write_certain(char* p, double near) const {
+    double magnitude = std::fabs(near);
+    double slack = term_slack_ + magnitude * (1e6 * 0x1p-51) + 0x1p-30;
+    // Farther from zero than the slack: the exact value has the same sign.
+    if (!(magnitude * 1e6 > slack && magnitude < largest_near)) return nullptr;
+
+    // magnitude = whole + fraction, both exact: dropping the integer bits of a
+    // double is exact. fraction * 10^6 is below 2^20, so its rounding is at
+    // most 2^-34 millionths, and its integer part splits off exactly again.
+    auto whole = static_cast<int64_t>(magnitude);
+    double fraction = magnitude - static_cast<double>(whole);
+    double micros = fraction * 1e6;
+    auto micro_part = static_cast<int64_t>(micros);
+    double rest = micros - static_cast<double>(micro_part);
+    // Farther than the slack from the midpoint between two six-decimal texts:
+    // the exact value rounds the same way. A value exactly at a midpoint (where
+    // "%f" rounds to even) never passes.
+    if (!(std::fabs(rest - 0.5) > slack)) return nullptr;
+
+    auto units = static_cast<uint32_t>(whole);
+    auto decimals = static_cast<uint32_t>(micro_part) + (rest > 0.5 ? 1u : 0u);
+    // micros may have rounded up to 10^6, or rounding carries: into the units.
+    if (decimals >= 1000000) {
+        ++units;
+        decimals -= 1000000;
+    }
+
+    *p = '-';
+    p += std::signbit(near) ? 1 : 0;
+    if (units < 100) {
+        // Both digits from the pair table, one too many below 10: the point
+        // then overwrites the extra one.
+        bool one_digit = units < 10;
+        std::memcpy(p, detail::digit_pairs + 2 * units + one_digit, 2);
+        p += 2 - one_digit;
+    } else {
+        int n = detail::count_digits(units);
+        detail::put_digits(p, units, n);
+        p += n;
+    }
+    *p = '.';
+    detail::put_six_digits(p + 1, decimals);
+    return p + 7;
 }
 
 }  // namespace cuekit

@@ -1,14 +1,18 @@
 // The generators' shared pieces, each against the C library: the copy of
-// rand() and the jittered real fields.
+// rand(), the near jitter and the jittered real fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "cuekit/jitter.h"
 #include "cuekit/jittered_field.h"
 #include "cuekit/rand_draws.h"
 
@@ -23,17 +27,33 @@ std::string printf_text(double value) {
     return text;
 }
 
-std::string field_text(const jittered_field& field, int draw) {
-    double near;
-    field.near_values(&draw, &near, 1);
-    char text[400];
-    return std::string(text, field.write(text, draw, near));
+// %a shows a double to the last bit, for the failure messages.
+std::string bits_text(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%a", value);
+    return text;
 }
 
 double plain_jitter(int draw) { return std::cos(draw / 2147483647.0 * 3.141592653589793); }
 
+double near_term(const jittered_field& field, int draw) {
+    double term;
+    field.near_terms(&draw, &term, 1);
+    return term;
+}
+
+std::string field_text(const jittered_field& field, int draw) {
+    char text[400];
+    return std::string(text, field.write(text, draw, near_term(field, draw)));
+}
+
+std::string field_text(const jittered_field& field, int draw, double offset) {
+    char text[400];
+    return std::string(text, field.write(text, draw, near_term(field, draw), offset));
+}
+
 std::vector<int> draws_to_try() {
-    std::vector<int> draws = {0, 1, 2, 3, 1000, 123456789, 1073741822, 1073741823, 1073741824, 1073741825,
+    std::vector<int> draws = {0, 1, 2, 3, 88, 1000, 123456789, 1073741822, 1073741823, 1073741824, 1073741825,
                               2147483645, 2147483646, 2147483647};
     // Around a quarter turn the jitter crosses zero, and so does the angle.
     for (int d = -2000; d <= 2000; ++d) draws.push_back(1073741823 + d * 37);
@@ -41,6 +61,42 @@ std::vector<int> draws_to_try() {
     for (int i = 0; i < 30000; ++i) draws.push_back(static_cast<int>(random() & 0x7fffffff));
     return draws;
 }
+
+// ---------------------------------------------------------------------------
+// The near jitter
+
+// Every draw in the sweep (CUEKIT_DRAWS_SWEEP set), every 997th otherwise;
+// the fields' slack relies on this bound.
+TEST(NearJitter, WithinItsBoundOfTheJitter) {
+    const int64_t stride = std::getenv("CUEKIT_DRAWS_SWEEP") ? 1 : 997;
+    const int threads = 4;
+    std::vector<double> worst(threads, 0.0);
+    std::vector<int> worst_draw(threads, 0);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < threads; ++w) {
+        workers.emplace_back([&, w] {
+            for (int64_t d = w * stride; d <= 2147483647; d += threads * stride) {
+                double error = std::fabs(cuekit::near_jitter(static_cast<int>(d)) - plain_jitter(static_cast<int>(d)));
+                if (!(error <= worst[w])) {
+                    worst[w] = error;
+                    worst_draw[w] = static_cast<int>(d);
+                }
+            }
+        });
+    }
+    for (std::thread& t : workers) t.join();
+    for (int w = 0; w < threads; ++w) {
+        // Half the bound: the bound keeps a spare factor.
+        EXPECT_LE(worst[w], cuekit::near_jitter_error / 2)
+            << "draw " << worst_draw[w] << ": near " << bits_text(cuekit::near_jitter(worst_draw[w])) << ", jitter "
+            << bits_text(plain_jitter(worst_draw[w]));
+    }
+    for (int d : draws_to_try())
+        ASSERT_LE(std::fabs(cuekit::near_jitter(d) - plain_jitter(d)), cuekit::near_jitter_error / 2) << "draw " << d;
+}
+
+// ---------------------------------------------------------------------------
+// Jittered fields
 
 TEST(JitteredField, TextIsWhatPrintfGivesForThePlainValue) {
     const std::vector<int> draws = draws_to_try();
@@ -56,6 +112,49 @@ TEST(JitteredField, TextIsWhatPrintfGivesForThePlainValue) {
     }
     jittered_field angle(0.02);
     for (int draw : draws) ASSERT_EQ(field_text(angle, draw), printf_text(0.02 * plain_jitter(draw))) << "draw " << draw;
+}
+
+// An offset given with each line, as the orbit's angle has it (0.02 * jitter - theta),
+// over offsets from tiny to beyond where the fast path gives up.
+TEST(JitteredField, PerLineOffsetsGiveThePlainText) {
+    jittered_field angle(0.02);
+    std::mt19937_64 random(79);
+    std::uniform_real_distribution<double> exponent(-30.0, 33.0);
+    for (int i = 0; i < 200000; ++i) {
+        int draw = static_cast<int>(random() & 0x7fffffff);
+        double theta = std::exp2(exponent(random)) * (random() & 1 ? 1 : -1);
+        std::string expected = printf_text(0.02 * plain_jitter(draw) - theta);
+        ASSERT_EQ(field_text(angle, draw, -theta), expected) << "theta " << bits_text(theta) << " draw " << draw;
+    }
+}
+
+// Wherever the fast path writes, it writes the exact value's text; and it
+// writes nearly everywhere for the fields the generators have, so the
+// comparisons above do reach it.
+TEST(JitteredField, FastPathAgreesWithTheExactValueAndIsTheCommonCase) {
+    struct row {
+        double scale, offset, least_share;
+    };
+    const std::vector<row> rows = {
+        {0.04, 0.3, 0.999},  {0.02, 0.0, 0.999},     {0.04, -2.25, 0.999},   {0.02, -5000.0, 0.999},
+        {0.02, -5e5, 0.999}, {0.02, -5.4e8, 0.4},    {0.04, 1e-7, 0.99},     {0.04, 2e9, 0.0},
+    };
+    const std::vector<int> draws = draws_to_try();
+    for (const row& r : rows) {
+        jittered_field field(r.scale, r.offset);
+        std::size_t certain = 0;
+        for (int draw : draws) {
+            char text[400];
+            char* end = field.write_certain(text, r.offset + near_term(field, draw));
+            if (!end) continue;
+            ++certain;
+            double exact = r.offset + r.scale * plain_jitter(draw);
+            ASSERT_EQ(std::string(text, end), printf_text(exact))
+                << "scale " << r.scale << " offset " << bits_text(r.offset) << " draw " << draw;
+        }
+        EXPECT_GE(static_cast<double>(certain), r.least_share * static_cast<double>(draws.size()))
+            << "scale " << r.scale << " offset " << r.offset << ": " << certain << " of " << draws.size();
+    }
 }
 
 // Values placed on the midpoint between two six-decimal texts, or at zero, where
@@ -74,6 +173,101 @@ TEST(JitteredField, ValuesAtMidpointsAndZero) {
         }
     }
 }
+
+// The same with large per-line offsets, where a unit in the last place is a
+// sizeable part of a millionth: offsets a few units either side of the one
+// that puts the value on a midpoint.
+TEST(JitteredField, LargeOffsetsAtMidpoints) {
+    jittered_field angle(0.02);
+    std::mt19937_64 random(80);
+    for (int i = 0; i < 3000; ++i) {
+        int draw = static_cast<int>(random() & 0x7fffffff);
+        double shift = 0.02 * plain_jitter(draw);
+        double whole = static_cast<double>(random() % 600000000);
+        double target = whole + static_cast<double>(random() % 1000000) * 1e-6 + 0.5e-6;
+        for (int units = -4; units <= 4; ++units) {
+            double offset = target - shift;
+            for (int k = 0; k < std::abs(units); ++k) offset = std::nextafter(offset, units * INFINITY);
+            std::string expected = printf_text(offset + 0.02 * plain_jitter(draw));
+            ASSERT_EQ(field_text(angle, draw, offset), expected) << "offset " << bits_text(offset) << " draw " << draw;
+        }
+    }
+}
+
+// The adjacent doubles below and above the midpoint (2q+1) / (2 10^6), q > 0,
+// which no double between 2^7 and 2^53 equals unless 5^6 divides 2q+1.
+std::pair<double, double> doubles_around_midpoint(int64_t q) {
+    double twice = static_cast<double>(2 * q + 1);
+    double c = twice / 2e6;
+    // One rounding of c * 2e6 - (2q+1) keeps the sign of the exact difference.
+    double below = std::fma(c, 2e6, -twice) < 0 ? c : std::nextafter(c, -INFINITY);
+    return {below, std::nextafter(below, INFINITY)};
+}
+
+// Draws where 0.02 * jitter and 0.02 * near jitter round to neighbouring
+// multiples of 2^(k-52), the unit in the last place of offsets between 2^k
+// and 2^(k+1), found by a search over every draw: with an offset of that size
+// the exact value and the near value are then neighbouring doubles. Offsets
+// are chosen so that a midpoint between two six-decimal texts lies between
+// them, where only the slack that grows with the value keeps the fast path off.
+TEST(JitteredField, NearAndExactValuesThatAreNeighbouringDoubles) {
+    struct row {
+        int draw, k;
+    };
+    const std::vector<row> rows = {{206511, 22},   {625127, 22},     {859605, 22},    {1414538, 22},
+                                   {2437052, 25},  {9084633, 25},    {41861600, 25},  {2105622047, 25},
+                                   {130409660, 28}, {2017073987, 28}};
+    jittered_field angle(0.02);
+    int straddles = 0;
+    for (const row& r : rows) {
+        double exact_term = 0.02 * plain_jitter(r.draw), term = near_term(angle, r.draw);
+        double unit = std::ldexp(1.0, r.k - 52);
+        double units_exact = std::nearbyint(exact_term / unit), units_near = std::nearbyint(term / unit);
+        for (int64_t q : {static_cast<int64_t>(std::ldexp(1.3e6, r.k)), static_cast<int64_t>(std::ldexp(1.7e6, r.k)) + 7}) {
+            auto [below, above] = doubles_around_midpoint(q);
+            for (double sign : {1.0, -1.0}) {
+                // sign * below and sign * above are the values wanted; offset + the
+                // smaller of the two terms in units gives the one nearer zero.
+                double offset = sign > 0 ? below - unit * std::min(units_exact, units_near)
+                                         : -above - unit * std::min(units_exact, units_near);
+                double exact = offset + exact_term, near = offset + term;
+                SCOPED_TRACE("draw " + std::to_string(r.draw) + " offset " + bits_text(offset) + " exact " +
+                             bits_text(exact) + " near " + bits_text(near));
+                EXPECT_EQ(field_text(angle, r.draw, offset), printf_text(exact));
+                EXPECT_EQ(field_text(jittered_field(0.02, offset), r.draw), printf_text(exact));
+                if (printf_text(exact) != printf_text(near)) {
+                    ++straddles;
+                    char text[400];
+                    EXPECT_EQ(angle.write_certain(text, near), nullptr);
+                }
+            }
+        }
+    }
+#ifdef __GLIBC__
+    // With this libm's cos every row is such a case: the test has its teeth.
+    EXPECT_EQ(straddles, static_cast<int>(rows.size()) * 4);
+#endif
+}
+
+// Values that are exactly a midpoint, where "%f" rounds to even: an offset of
+// an odd number of 128ths with a term too small to move it.
+TEST(JitteredField, ExactTiesRoundToEven) {
+    const std::vector<double> offsets = {0.0078125, -0.0078125, 0.0234375, 1.0078125, 12345.9921875, -7.5078125,
+                                         0.5 + 0x1p-7, 536870911.0078125, -1073741823.9921875};
+    for (double offset : offsets) {
+        jittered_field field(1e-30, offset);
+        for (int draw : {0, 1073741823, 2147483647}) {
+            ASSERT_EQ(field_text(field, draw), printf_text(offset + 1e-30 * plain_jitter(draw)))
+                << "offset " << bits_text(offset) << " draw " << draw;
+            ASSERT_EQ(field_text(jittered_field(1e-30), draw, offset), printf_text(offset + 1e-30 * plain_jitter(draw)));
+        }
+    }
+    EXPECT_EQ(field_text(jittered_field(1e-30, 0.0078125), 0), "0.007812");
+    EXPECT_EQ(field_text(jittered_field(1e-30, 0.0234375), 0), "0.023438");
+}
+
+// ---------------------------------------------------------------------------
+// The copy of rand()
 
 TEST(RandDraws, SameValuesAsRandFromItsUnseededStart) {
     const int count = 300000;
