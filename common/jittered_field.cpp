@@ -17,9 +17,6 @@ namespace {
 // anyway, see below).
 constexpr double largest_near = 2147483648.0;
 
-// Kept out of line: it is rarely taken.
-[[gnu::noinline]] char* write_exact(char* p, double value) { return format_real(p, value); }
-
 }  // namespace
 
 // cos(draw / (2^31 - 1) * pi) is -sin(y) for y = draw * pi / (2^31 - 1) - pi/2,
@@ -60,17 +57,15 @@ double near_jitter(int draw) {
 //
 // In millionths that is the term slack (computed with a spare factor, which
 // also covers products that fall into the subnormal range, where the rounding
-// is absolute but below 2^-1074) plus |N| 10^6 2^-51, twice the part that grows
-// with N. A further 2^-30 millionths covers the rounding inside write_certain.
+// is absolute but below 2^-1074) plus 2^-52 (1 + 2^-52) |N| 10^6. settle
+// rounds |N| 10^6 by at most 2^-53 of itself more; both parts that grow with
+// N together are below a third of the 2^-50 |N| 10^6 it allows for them. A
+// further 2^-30 millionths leaves room for the rounding of the slack itself.
 jittered_field::jittered_field(double scale)
     : scale_(scale), offset_(0.0), has_offset_(false), term_slack_(std::fabs(scale) * (near_jitter_error + 0x1p-51) * 2e6) {}
 
 jittered_field::jittered_field(double scale, double offset)
     : scale_(scale), offset_(offset), has_offset_(true), term_slack_(std::fabs(scale) * (near_jitter_error + 0x1p-51) * 2e6) {}
-
-void jittered_field::near_terms(const int* draws, double* terms, int n) const {
-    for (int i = 0; i < n; ++i) terms[i] = scale_ * near_jitter(draws[i]);
-}
 
 double jittered_field::exact_value(int draw) const {
     double term = scale_ * jitter_of(draw);
@@ -79,48 +74,70 @@ double jittered_field::exact_value(int draw) const {
 
 double jittered_field::exact_value(int draw, double offset) const { return offset + scale_ * jitter_of(draw); }
 
-char* jittered_field::write(char* p, int draw, double term) const {
-    char* end = write_certain(p, has_offset_ ? offset_ + term : term);
-    return end ? end : write_exact(p, exact_value(draw));
-}
+char* jittered_field::write_exact(char* p, double value) { return format_real(p, value); }
 
-char* jittered_field::write(char* p, int draw, double term, double offset) const {
-    char* end = write_certain(p, offset + term);
-    return end ? end : write_exact(p, exact_value(draw, offset));
-}
+namespace {
 
 // Certain means: every value within the slack of near prints the same text.
-// A NaN or infinite near value (from a NaN or infinite offset or scale) fails
-// every test below.
-char* jittered_field::write_certain(char* p, double near) const {
+// Without branches, so that the loops below work on many values at once: the
+// quiet comparisons (isgreater, isless) leave the compiler free to compute
+// both sides of a choice. A NaN or infinite near value (from a NaN or
+// infinite offset or scale) fails every test.
+[[gnu::always_inline]] inline near_text settle_near(double near, double term_slack) {
     double magnitude = std::fabs(near);
-    double slack = term_slack_ + magnitude * (1e6 * 0x1p-51) + 0x1p-30;
+    // |near| 10^6, rounded once: by at most 2^-53 of itself.
+    double millionths = magnitude * 1e6;
+    double slack = term_slack + millionths * 0x1p-50 + 0x1p-30;
     // Farther from zero than the slack: the exact value has the same sign.
-    if (!(magnitude * 1e6 > slack && magnitude < largest_near)) return nullptr;
+    bool certain = std::isgreater(millionths, slack) & std::isless(magnitude, largest_near);
+    millionths = certain ? millionths : 0.0;  // what is converted stays in range
 
-    // magnitude = whole + fraction, both exact: dropping the integer bits of a
-    // double is exact. fraction * 10^6 is below 2^20, so its rounding is at
-    // most 2^-34 millionths, and its integer part splits off exactly again.
-    auto whole = static_cast<int64_t>(magnitude);
-    double fraction = magnitude - static_cast<double>(whole);
-    double micros = fraction * 1e6;
-    auto micro_part = static_cast<int64_t>(micros);
-    double rest = micros - static_cast<double>(micro_part);
-    // Farther than the slack from the midpoint between two six-decimal texts:
-    // the exact value rounds the same way. A value exactly at a midpoint (where
-    // "%f" rounds to even) never passes.
-    if (!(std::fabs(rest - 0.5) > slack)) return nullptr;
+    // Below 2^51 the integer part splits off exactly. Farther than the slack
+    // from the midpoint between two six-decimal texts, the exact value rounds
+    // the same way. A value exactly at a midpoint (where "%f" rounds to even)
+    // never passes.
+    auto whole = static_cast<int64_t>(millionths);
+    double rest = millionths - static_cast<double>(whole);
+    certain = certain & std::isgreater(std::fabs(rest - 0.5), slack);
+    auto rounded = static_cast<uint64_t>(whole) + (std::isgreater(rest, 0.5) ? 1u : 0u);
+    uint64_t units = rounded / 1000000;
+    return {static_cast<uint32_t>(units), static_cast<uint32_t>(rounded - units * 1000000), std::signbit(near), certain};
+}
 
-    auto units = static_cast<uint32_t>(whole);
-    auto decimals = static_cast<uint32_t>(micro_part) + (rest > 0.5 ? 1u : 0u);
-    // micros may have rounded up to 10^6, or rounding carries: into the units.
-    if (decimals >= 1000000) {
-        ++units;
-        decimals -= 1000000;
+}  // namespace
+
+near_text jittered_field::settle(double near) const { return settle_near(near, term_slack_); }
+
+// Each in two loops: the near values, which the compiler vectorizes, then
+// their texts.
+void jittered_field::near_texts(const int* draws, near_text* texts, int n) const {
+    constexpr int chunk = 64;
+    double near[chunk];
+    for (int from = 0; from < n; from += chunk) {
+        int count = n - from < chunk ? n - from : chunk;
+        if (has_offset_) {
+            for (int i = 0; i < count; ++i) near[i] = offset_ + scale_ * near_jitter(draws[from + i]);
+        } else {
+            for (int i = 0; i < count; ++i) near[i] = scale_ * near_jitter(draws[from + i]);
+        }
+        for (int i = 0; i < count; ++i) texts[from + i] = settle_near(near[i], term_slack_);
     }
+}
 
+void jittered_field::near_texts(const int* draws, const double* offsets, near_text* texts, int n) const {
+    constexpr int chunk = 64;
+    double near[chunk];
+    for (int from = 0; from < n; from += chunk) {
+        int count = n - from < chunk ? n - from : chunk;
+        for (int i = 0; i < count; ++i) near[i] = offsets[from + i] + scale_ * near_jitter(draws[from + i]);
+        for (int i = 0; i < count; ++i) texts[from + i] = settle_near(near[i], term_slack_);
+    }
+}
+
+char* jittered_field::write_near(char* p, const near_text& text) {
     *p = '-';
-    p += std::signbit(near) ? 1 : 0;
+    p += text.negative ? 1 : 0;
+    uint32_t units = text.units;
     if (units < 100) {
         // Both digits from the pair table, one too many below 10: the point
         // then overwrites the extra one.
@@ -133,7 +150,7 @@ char* jittered_field::write_certain(char* p, double near) const {
         p += n;
     }
     *p = '.';
-    detail::put_six_digits(p + 1, decimals);
+    detail::put_six_digits(p + 1, text.decimals);
     return p + 7;
 }
 

@@ -46,7 +46,7 @@ void write_drift_entries(cuekit::output_stream& out, const drift_settings& setti
     // are worked out in one loop each, then written one line after another.
     constexpr int block = 64;
     int zy_draws[block], zx_draws[block], angle_draws[block], kinds[block];
-    double zy_terms[block], zx_terms[block], angle_terms[block];
+    cuekit::near_text zy_texts[block], zx_texts[block], angle_texts[block];
     while (entries_left > 0) {
         int n = entries_left < block ? static_cast<int>(entries_left) : block;
         entries_left -= n;
@@ -57,9 +57,9 @@ void write_drift_entries(cuekit::output_stream& out, const drift_settings& setti
             angle_draws[i] = draws.next();
             kinds[i] = 6 + draws.next() % 3;
         }
-        angle.near_terms(angle_draws, angle_terms, n);
-        zx.near_terms(zx_draws, zx_terms, n);
-        zy.near_terms(zy_draws, zy_terms, n);
+        angle.near_texts(angle_draws, angle_texts, n);
+        zx.near_texts(zx_draws, zx_texts, n);
+        zy.near_texts(zy_draws, zy_texts, n);
 
         for (int i = 0; i < n; ++i, time += settings.t) {
             char* p = out.reserve(max_line);
@@ -68,11 +68,11 @@ void write_drift_entries(cuekit::output_stream& out, const drift_settings& setti
             p = cuekit::format_int(p, static_cast<int32_t>(time));
             std::memcpy(p, middle.text, sizeof middle.text);  // a fixed size copies without a call
             p += middle.length;
-            p = angle.write(p, angle_draws[i], angle_terms[i]);
+            p = angle.write(p, angle_draws[i], angle_texts[i]);
             *p++ = ' ';
-            p = zx.write(p, zx_draws[i], zx_terms[i]);
+            p = zx.write(p, zx_draws[i], zx_texts[i]);
             *p++ = ' ';
-            p = zy.write(p, zy_draws[i], zy_terms[i]);
+            p = zy.write(p, zy_draws[i], zy_texts[i]);
             std::memcpy(p, " 0\n", 3);
             out.commit(p + 3);
         }

@@ -36,20 +36,27 @@ std::string bits_text(double value) {
 
 double plain_jitter(int draw) { return std::cos(draw / 2147483647.0 * 3.141592653589793); }
 
-double near_term(const jittered_field& field, int draw) {
-    double term;
-    field.near_terms(&draw, &term, 1);
-    return term;
-}
-
+// The text a field writes for one draw, by the way the generators use it.
 std::string field_text(const jittered_field& field, int draw) {
+    cuekit::near_text near;
+    field.near_texts(&draw, &near, 1);
     char text[400];
-    return std::string(text, field.write(text, draw, near_term(field, draw)));
+    return std::string(text, field.write(text, draw, near));
 }
 
 std::string field_text(const jittered_field& field, int draw, double offset) {
+    cuekit::near_text near;
+    field.near_texts(&draw, &offset, &near, 1);
     char text[400];
-    return std::string(text, field.write(text, draw, near_term(field, draw), offset));
+    return std::string(text, field.write(text, draw, near, offset));
+}
+
+// What the fast path writes for a near value, or "" where it is not certain.
+std::string certain_text(const jittered_field& field, double near) {
+    cuekit::near_text settled = field.settle(near);
+    if (!settled.certain) return "";
+    char text[400];
+    return std::string(text, jittered_field::write_near(text, settled));
 }
 
 std::vector<int> draws_to_try() {
@@ -136,20 +143,21 @@ TEST(JitteredField, FastPathAgreesWithTheExactValueAndIsTheCommonCase) {
         double scale, offset, least_share;
     };
     const std::vector<row> rows = {
-        {0.04, 0.3, 0.999},  {0.02, 0.0, 0.999},     {0.04, -2.25, 0.999},   {0.02, -5000.0, 0.999},
-        {0.02, -5e5, 0.999}, {0.02, -5.4e8, 0.4},    {0.04, 1e-7, 0.99},     {0.04, 2e9, 0.0},
+        {0.04, 0.3, 0.999},  {0.02, 0.0, 0.999},  {0.04, -2.25, 0.999}, {0.02, -5000.0, 0.999},
+        {0.02, -5e5, 0.99},  {0.02, -5e7, 0.8},   {0.02, -2.7e8, 0.4},  {0.04, 1e-7, 0.99},
+        // The slack grows with the value: here it covers every midpoint.
+        {0.02, -5.4e8, 0.0}, {0.04, 2e9, 0.0},
     };
     const std::vector<int> draws = draws_to_try();
     for (const row& r : rows) {
         jittered_field field(r.scale, r.offset);
         std::size_t certain = 0;
         for (int draw : draws) {
-            char text[400];
-            char* end = field.write_certain(text, r.offset + near_term(field, draw));
-            if (!end) continue;
+            std::string text = certain_text(field, r.offset + r.scale * cuekit::near_jitter(draw));
+            if (text.empty()) continue;
             ++certain;
             double exact = r.offset + r.scale * plain_jitter(draw);
-            ASSERT_EQ(std::string(text, end), printf_text(exact))
+            ASSERT_EQ(text, printf_text(exact))
                 << "scale " << r.scale << " offset " << bits_text(r.offset) << " draw " << draw;
         }
         EXPECT_GE(static_cast<double>(certain), r.least_share * static_cast<double>(draws.size()))
@@ -220,7 +228,7 @@ TEST(JitteredField, NearAndExactValuesThatAreNeighbouringDoubles) {
     jittered_field angle(0.02);
     int straddles = 0;
     for (const row& r : rows) {
-        double exact_term = 0.02 * plain_jitter(r.draw), term = near_term(angle, r.draw);
+        double exact_term = 0.02 * plain_jitter(r.draw), term = 0.02 * cuekit::near_jitter(r.draw);
         double unit = std::ldexp(1.0, r.k - 52);
         double units_exact = std::nearbyint(exact_term / unit), units_near = std::nearbyint(term / unit);
         for (int64_t q : {static_cast<int64_t>(std::ldexp(1.3e6, r.k)), static_cast<int64_t>(std::ldexp(1.7e6, r.k)) + 7}) {
@@ -237,8 +245,7 @@ TEST(JitteredField, NearAndExactValuesThatAreNeighbouringDoubles) {
                 EXPECT_EQ(field_text(jittered_field(0.02, offset), r.draw), printf_text(exact));
                 if (printf_text(exact) != printf_text(near)) {
                     ++straddles;
-                    char text[400];
-                    EXPECT_EQ(angle.write_certain(text, near), nullptr);
+                    EXPECT_EQ(certain_text(angle, near), "");
                 }
             }
         }

@@ -1,11 +1,23 @@
 #pragma once
 
+#include <cstdint>
+
 namespace cuekit {
 
 // A polynomial close to jitter_of(draw): within near_jitter_error of it for
 // every draw from 0 to 2147483647, at a fraction of the cost of libm's cos.
 double near_jitter(int draw);
 inline constexpr double near_jitter_error = 2e-13;
+
+// What the fast path makes of a near value: the six-decimal text that every
+// value the exact one can be prints (a sign, whole units and millionths), or
+// not certain.
+struct near_text {
+    uint32_t units;
+    uint32_t decimals;
+    bool negative;
+    bool certain;
+};
 
 // One jittered real field of a generated entry: its value is
 // offset + scale * jitter (or scale * jitter alone, for a field without an
@@ -21,30 +33,37 @@ inline constexpr double near_jitter_error = 2e-13;
 // value is formed with libm's cos and printed by the common formatter.
 class jittered_field {
 public:
-    explicit jittered_field(double scale);      // scale * jitter
+    explicit jittered_field(double scale);        // scale * jitter
     jittered_field(double scale, double offset);  // offset + scale * jitter, the same offset on every line
 
-    // scale * near_jitter(draw) for n draws: one plain loop, which the
-    // compiler vectorizes.
-    void near_terms(const int* draws, double* terms, int n) const;
+    // The near texts of n draws, with the field's own offset (or none), or
+    // with one offset per draw. One loop whose iterations are independent, so
+    // that many are worked on at once.
+    void near_texts(const int* draws, near_text* texts, int n) const;
+    void near_texts(const int* draws, const double* offsets, near_text* texts, int n) const;
 
-    // Writes the field's text for the draw at p, given its near term; returns
-    // its end. The first form takes the field's own offset (or none), the
-    // second the offset of this line.
-    char* write(char* p, int draw, double term) const;
-    char* write(char* p, int draw, double term, double offset) const;
+    // Writes the field's text for the draw at p, given its near text (and the
+    // line's offset, where the near text was made with one); returns its end.
+    char* write(char* p, int draw, const near_text& text) const {
+        return text.certain ? write_near(p, text) : write_exact(p, exact_value(draw));
+    }
+    char* write(char* p, int draw, const near_text& text, double offset) const {
+        return text.certain ? write_near(p, text) : write_exact(p, exact_value(draw, offset));
+    }
 
     // The double the field prints, formed exactly as the plain expression forms it.
     double exact_value(int draw) const;
     double exact_value(int draw, double offset) const;
 
-    // The fast path of write: given near, the offset plus the near term (or
-    // the near term alone), writes the text that every value the exact one can
-    // be prints, and returns its end; nullptr, with nothing written, where
-    // that text is not certain.
-    char* write_certain(char* p, double near) const;
+    // The fast path for one near value (the offset plus scale * near_jitter,
+    // or the latter alone).
+    near_text settle(double near) const;
+
+    static char* write_near(char* p, const near_text& text);
 
 private:
+    // Kept out of line: it is rarely taken.
+    [[gnu::noinline]] static char* write_exact(char* p, double value);
 
     double scale_;
     double offset_;
