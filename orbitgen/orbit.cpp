@@ -1,57 +1,28 @@
 #include "orbit.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "cuekit/entry_writer.h"
-#include "cuekit/jitter.h"
+#include "cuekit/rand_draws.h"
+#include "orbit_line.h"
 
 namespace cuekit {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
-constexpr double half_pi = 1.5707963267948966;
-constexpr double radius = 50;
-constexpr double arm_offsets[3] = {0.0, 2.0943951023931953, 4.1887902047863905};
 constexpr int32_t arm_thresholds[3] = {-1, 100, 200};  // elapsed must be above it
 
-// The lines of one step share everything from time to d; that text is made once per step.
-struct shared_text {
-    char text[2 * max_int_text + 2];
+// The text the lines of one step share, time and d with a blank after each.
+struct step_text {
+    char text[2 * max_int_text + 3];  // a byte to spare: a formatter may leave a NUL after the text
     std::size_t length;
 };
 
-// Writes the line of one arm at p and returns its end; makes the line's four draws.
-// Each value is computed exactly as the plain C expression would, so the digits
-// match a printf loop; turn is (2n)pi/25 for the step.
-char* write_arm_line(char* p, double turn, double offset, const shared_text& shared) {
-    double theta = turn - offset;
-    double phi = theta - half_pi;
-    auto x = static_cast<int32_t>(radius * std::cos(phi));
-    auto y = static_cast<int32_t>(radius * std::sin(phi));
-    double zy = 0.3 + 0.04 * draw_jitter();
-    double zx = 0.3 + 0.04 * draw_jitter();
-    double angle = 0.02 * draw_jitter() - theta;
-    int kind = std::rand() % 2;
+// Lines are formed a block at a time, so that the reals of many lines are
+// worked out in one loop each, then written one line after another. A block
+// ends after a whole step.
+constexpr int block_lines = 64;
 
-    *p++ = static_cast<char>('0' + kind);
-    *p++ = ' ';
-    std::memcpy(p, shared.text, shared.length);
-    p += shared.length;
-    p = format_int(p, x);
-    *p++ = ' ';
-    p = format_int(p, y);
-    *p++ = ' ';
-    p = format_real(p, angle);
-    *p++ = ' ';
-    p = format_real(p, zx);
-    *p++ = ' ';
-    p = format_real(p, zy);
-    std::memcpy(p, " 1\n", 3);
-    return p + 3;
-}
 
 }  // namespace
 
@@ -59,32 +30,66 @@ void write_orbit(const orbit_settings& settings, output_stream& out) {
     // One byte to spare: a formatter may leave a NUL after the text.
     char d_text[max_int_text + 1];
     std::size_t d_length = static_cast<std::size_t>(format_int(d_text, settings.d) - d_text);
-    // Room for the longest three lines a step can write.
-    constexpr std::size_t step_room = 3 * max_entry_line;
+
+    const orbit_fields fields;
+    rand_draws draws;
+    double thetas[block_lines], offsets[block_lines], near_x[block_lines], near_y[block_lines];
+    int step_of_line[block_lines];  // index into the block's step texts
+    step_text steps[block_lines];
+    int zy_draws[block_lines], zx_draws[block_lines], angle_draws[block_lines], kind_draws[block_lines];
+    near_text zy_texts[block_lines], zx_texts[block_lines], angle_texts[block_lines];
 
     int32_t elapsed = 0;
-    // The step number stays far below 2^53, so 2.0 * n is exact: the value of the
-    // int product (2 * n) wherever that does not overflow.
-    for (int64_t n = 0; elapsed < settings.len && !out.failed(); ++n) {
-        // time wraps in 32 bits like every time of a script.
-        auto time = static_cast<int32_t>(static_cast<uint32_t>(settings.start) + static_cast<uint32_t>(elapsed));
-        shared_text shared;
-        char* s = format_int(shared.text, time);
-        *s++ = ' ';
-        std::memcpy(s, d_text, d_length);
-        s += d_length;
-        *s++ = ' ';
-        shared.length = static_cast<std::size_t>(s - shared.text);
+    int64_t n = 0;
+    bool more = elapsed < settings.len;
+    while (more && !out.failed()) {
+        int count = 0, step_count = 0;
+        while (more && count + 3 <= block_lines) {
+            // time wraps in 32 bits like every time of a script.
+            auto time = static_cast<int32_t>(static_cast<uint32_t>(settings.start) + static_cast<uint32_t>(elapsed));
+            step_text& s = steps[step_count];
+            char* t = format_int(s.text, time);
+            *t++ = ' ';
+            std::memcpy(t, d_text, d_length);
+            t += d_length;
+            *t++ = ' ';
+            s.length = static_cast<std::size_t>(t - s.text);
+            for (int arm = 0; arm < 3 && elapsed > arm_thresholds[arm]; ++arm)
+            {
+                thetas[count] = arm_angle(n, arm);
+                // angle = 0.02 * jitter - theta is the field with the offset -theta.
+                offsets[count] = -thetas[count];
+                step_of_line[count++] = step_count;
+            }
+            ++step_count;
 
-        double turn = 2.0 * static_cast<double>(n) * pi / 25;
-        char* p = out.reserve(step_room);
-        for (int arm = 0; arm < 3 && elapsed > arm_thresholds[arm]; ++arm)
-            p = write_arm_line(p, turn, arm_offsets[arm], shared);
-        out.commit(p);
+            // elapsed never wraps: the run ends where it would leave the 32-bit range.
+            int64_t next = int64_t{elapsed} + settings.t;
+            ++n;
+            more = next <= INT32_MAX && next < settings.len;
+            if (more) elapsed = static_cast<int32_t>(next);
+        }
 
-        int64_t next = int64_t{elapsed} + settings.t;
-        if (next > INT32_MAX) break;
-        elapsed = static_cast<int32_t>(next);
+        // Every line draws four values, for zy, zx, angle and kind, in that order.
+        for (int i = 0; i < count; ++i) {
+            zy_draws[i] = draws.next();
+            zx_draws[i] = draws.next();
+            angle_draws[i] = draws.next();
+            kind_draws[i] = draws.next();
+        }
+        fields.zy.near_texts(zy_draws, zy_texts, count);
+        fields.zx.near_texts(zx_draws, zx_texts, count);
+        fields.angle.near_texts(angle_draws, offsets, angle_texts, count);
+        near_positions(thetas, near_x, near_y, count);
+
+        for (int i = 0; i < count; ++i) {
+            const step_text& s = steps[step_of_line[i]];
+            char* p = out.reserve(max_orbit_line);
+            p = write_orbit_line(p, fields, thetas[i], position_of(thetas[i], near_x[i], near_y[i]),
+                                 {zy_draws[i], zx_draws[i], angle_draws[i], kind_draws[i]},
+                                 {zy_texts[i], zx_texts[i], angle_texts[i]}, s.text, s.length);
+            out.commit(p);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 // orbitgen as a process: its arguments, its lines, its failures, and its
-// output against the plain C-library version byte for byte.
+// output against the plain C-library version byte for byte; and the lines
+// themselves, against the plain expressions, for step numbers no process
+// test could reach.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,10 +10,13 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "orbit_line.h"
 #include "process_runner.h"
 
 namespace {
@@ -529,6 +534,151 @@ TEST(OrbitgenDifferential, RandomArgumentsGiveTheBaselinesBytesAndLineCount) {
         expect_same_as_baseline(args);
         run_result ours = orbitgen(args);
         EXPECT_EQ(split_lines(ours.out).size(), expected_line_count(t, len)) << joined(args);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// One line, against the plain expressions
+
+double plain_jitter(int draw) { return std::cos(draw / 2147483647.0 * 3.141592653589793); }
+const double plain_arm_offsets[3] = {0.0, 2.0943951023931953, 4.1887902047863905};
+
+double plain_theta(int64_t n, int arm) { return 2.0 * static_cast<double>(n) * pi / 25 - plain_arm_offsets[arm]; }
+
+// The line as the plain C program prints it, for step n, arm, its draws and a time and d.
+std::string plain_line(int64_t n, int arm, const cuekit::orbit_line_draws& draws, int time, int d) {
+    double theta = plain_theta(n, arm);
+    double phi = theta - 1.5707963267948966;
+    int x = static_cast<int>(50 * std::cos(phi));
+    int y = static_cast<int>(50 * std::sin(phi));
+    double zy = 0.3 + 0.04 * plain_jitter(draws.zy);
+    double zx = 0.3 + 0.04 * plain_jitter(draws.zx);
+    double angle = 0.02 * plain_jitter(draws.angle) - theta;
+    char text[200];
+    std::snprintf(text, sizeof text, "%d %d %d %d %d %f %f %f 1\n", draws.kind % 2, time, d, x, y, angle, zx, zy);
+    return text;
+}
+
+// The same line as orbitgen forms it, one line at a time.
+std::string our_line(int64_t n, int arm, const cuekit::orbit_line_draws& draws, int time, int d) {
+    static const cuekit::orbit_fields fields;
+    double theta = cuekit::arm_angle(n, arm), offset = -theta, near_x, near_y;
+    cuekit::near_positions(&theta, &near_x, &near_y, 1);
+    cuekit::orbit_line_texts texts;
+    fields.zy.near_texts(&draws.zy, &texts.zy, 1);
+    fields.zx.near_texts(&draws.zx, &texts.zx, 1);
+    fields.angle.near_texts(&draws.angle, &offset, &texts.angle, 1);
+    char step[40];
+    int step_length = std::snprintf(step, sizeof step, "%d %d ", time, d);
+    char text[cuekit::max_orbit_line];
+    char* end = cuekit::write_orbit_line(text, fields, theta, cuekit::position_of(theta, near_x, near_y), draws, texts,
+                                         step, static_cast<std::size_t>(step_length));
+    return std::string(text, end);
+}
+
+// Step numbers from 0 to 2^31 - 1: the ends, whole turns (where x is near 0
+// and y near -50 or 25), and a spread at every size.
+std::vector<int64_t> steps_to_try(std::mt19937_64& random, int spread) {
+    std::vector<int64_t> steps = {0, 1, 2, 24, 25, 26, 1 << 20, (1 << 30) - 1, 1 << 30, INT32_MAX - 1, INT32_MAX};
+    for (int64_t turn : {1LL, 4LL, 1000LL, 1LL << 24, 85899345LL, 85899344LL, 42949672LL})
+        for (int64_t near : {-1LL, 0LL, 1LL}) steps.push_back(25 * turn + near);
+    std::uniform_real_distribution<double> size(0.0, 31.0);
+    for (int i = 0; i < spread; ++i) steps.push_back(static_cast<int64_t>(std::exp2(size(random))));
+    for (int i = 0; i < spread; ++i) steps.push_back(static_cast<int64_t>(random() % (int64_t{1} << 31)));
+    for (int i = 0; i < spread; ++i) steps.push_back(25 * static_cast<int64_t>(random() % 85899346));
+    return steps;
+}
+
+TEST(OrbitLine, SameTextAsThePlainExpressionsForStepsUpTo2To31) {
+    std::mt19937_64 random(20240612);
+    const int crafted_draws[] = {0, 1, 1073741823, 1073741824, 2147483646, 2147483647};
+    first_fault_only fault;
+    for (int64_t n : steps_to_try(random, 20000)) {
+        for (int arm = 0; arm < 3; ++arm) {
+            cuekit::orbit_line_draws draws;
+            if (random() % 8 == 0) {
+                draws = {crafted_draws[random() % 6], crafted_draws[random() % 6], crafted_draws[random() % 6],
+                         static_cast<int>(random() & 0x7fffffff)};
+            } else {
+                draws = {static_cast<int>(random() & 0x7fffffff), static_cast<int>(random() & 0x7fffffff),
+                         static_cast<int>(random() & 0x7fffffff), static_cast<int>(random() & 0x7fffffff)};
+            }
+            auto time = static_cast<int>(static_cast<uint32_t>(random()));
+            auto d = static_cast<int>(static_cast<uint32_t>(random()));
+            EXPECT_EQ(our_line(n, arm, draws, time, d), plain_line(n, arm, draws, time, d))
+                << "step " << n << " arm " << arm << " draws " << draws.zy << " " << draws.zx << " " << draws.angle
+                << " " << draws.kind;
+            if (fault.seen()) return;
+        }
+    }
+}
+
+// The near positions keep to their bound, and the position taken from them
+// is the one libm gives, over the steps above (every 61st step of all
+// 2^31 in the sweep, CUEKIT_ORBIT_SWEEP set).
+TEST(OrbitLine, PositionsAreLibmsForStepsUpTo2To31) {
+    std::mt19937_64 random(20240613);
+    std::vector<int64_t> steps;
+    if (std::getenv("CUEKIT_ORBIT_SWEEP")) {
+        for (int64_t n = 0; n <= INT32_MAX; n += 61) steps.push_back(n);
+    } else {
+        steps = steps_to_try(random, 100000);
+    }
+    const int threads = 4;
+    std::vector<std::string> faults(threads);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < threads; ++w) {
+        workers.emplace_back([&, w] {
+            for (std::size_t i = static_cast<std::size_t>(w); i < steps.size() && faults[w].empty(); i += threads) {
+                for (int arm = 0; arm < 3; ++arm) {
+                    double theta = cuekit::arm_angle(steps[i], arm), near_x, near_y;
+                    cuekit::near_positions(&theta, &near_x, &near_y, 1);
+                    double phi = theta - 1.5707963267948966;
+                    double x = 50 * std::cos(phi), y = 50 * std::sin(phi);
+                    cuekit::orbit_position ours = cuekit::position_of(theta, near_x, near_y);
+                    cuekit::orbit_position exact = cuekit::exact_position_of(theta);
+                    if (!(std::fabs(near_x - x) <= cuekit::near_position_error &&
+                          std::fabs(near_y - y) <= cuekit::near_position_error) ||
+                        ours.x != exact.x || ours.y != exact.y || exact.x != static_cast<int>(x) ||
+                        exact.y != static_cast<int>(y)) {
+                        char text[300];
+                        std::snprintf(text, sizeof text, "step %lld arm %d: near (%a, %a), libm (%a, %a), ours (%d, %d)",
+                                      static_cast<long long>(steps[i]), arm, near_x, near_y, x, y, ours.x, ours.y);
+                        faults[w] = text;
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread& t : workers) t.join();
+    for (const std::string& f : faults) EXPECT_EQ(f, "");
+}
+
+// Angles where 50 cos(phi) or 50 sin(phi) lies on or next to an integer, where
+// only libm's values decide the truncation: phi = acos(k / 50) and its
+// neighbours, for every k, at small and large multiples of a turn.
+TEST(OrbitLine, PositionsNextToIntegersAreLibms) {
+    first_fault_only fault;
+    for (int k = -50; k <= 50; ++k) {
+        for (double turns : {0.0, 1.0, -3.0, 1000.0, 65536.0, 4194304.0, 85000000.0}) {
+            for (int sine = 0; sine < 2; ++sine) {
+                double angle = sine ? std::asin(k / 50.0) : std::acos(k / 50.0);
+                for (double sign : {1.0, -1.0}) {
+                    double phi = turns * 2 * pi + sign * angle;
+                    for (int units = -3; units <= 3; ++units) {
+                        double at = phi;
+                        for (int u = 0; u < std::abs(units); ++u) at = std::nextafter(at, units * INFINITY);
+                        double theta = at + 1.5707963267948966, near_x, near_y;
+                        cuekit::near_positions(&theta, &near_x, &near_y, 1);
+                        cuekit::orbit_position ours = cuekit::position_of(theta, near_x, near_y);
+                        double p = theta - 1.5707963267948966;
+                        EXPECT_EQ(ours.x, static_cast<int>(50 * std::cos(p))) << "theta " << theta << " k " << k;
+                        EXPECT_EQ(ours.y, static_cast<int>(50 * std::sin(p))) << "theta " << theta << " k " << k;
+                        if (fault.seen()) return;
+                    }
+                }
+            }
+        }
     }
 }
 

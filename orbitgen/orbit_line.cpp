@@ -1,0 +1,131 @@
+#include "orbit_line.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "cuekit/entry_writer.h"
+
+namespace cuekit {
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+constexpr double half_pi = 1.5707963267948966;
+constexpr double radius = 50;
+constexpr double arm_offsets[3] = {0.0, 2.0943951023931953, 4.1887902047863905};
+
+}  // namespace
+
+double arm_angle(int64_t n, int arm) { return 2.0 * static_cast<double>(n) * pi / 25 - arm_offsets[arm]; }
+
+orbit_position exact_position_of(double theta) {
+    double phi = theta - half_pi;
+    return {static_cast<int32_t>(radius * std::cos(phi)), static_cast<int32_t>(radius * std::sin(phi))};
+}
+
+namespace {
+
+// pi/2 in three parts: P1 to 23 bits (a multiple of 2^-22), P2 to 21 bits (a
+// multiple of 2^-44), P3 the double nearest to the rest, which leaves out
+// less than 1e-31.
+constexpr double pi_half_1 = 0x1.921fb4p+0;
+constexpr double pi_half_2 = 0x1.4442dp-24;
+constexpr double pi_half_3 = 0x1.8469898cc5170p-48;
+constexpr double two_over_pi = 0x1.45f306dc9c883p-1;
+constexpr double largest_near_phi = 0x1p30;
+// Adding and taking away 1.5 * 2^52 rounds a double below 2^51 to an integer.
+constexpr double round_to_integer = 0x1.8p52;
+
+// 50 cos(phi) and 50 sin(phi) for |phi| < 2^30.
+//
+// phi = k pi/2 + r with k an integer, |r| <= pi/4 + 1e-6 (k is phi * 2/pi
+// rounded, which |phi| < 2^30 keeps below 2^30), and the quadrant k mod 4
+// turns cos r and sin r into cos(phi) and sin(phi). r is found exactly up to
+// its last step:
+// - k P1 and k P2 are exact: at most 30 + 23 and 30 + 21 bits.
+// - a = phi - k P1 is exact: phi and k P1 are multiples of ulp(phi) (phi is
+//   below 2^30, so ulp(phi) <= 2^-23), and |a| <= |r| + |k| |pi/2 - P1| is
+//   below 1 + 5e-8 |phi|, less than 2^53 units of ulp(phi), hence a double.
+//   (Below 0.785, k = 0 and a = phi.)
+// - b = a - k P2 is exact: a multiple of ulp(phi) or of 2^-44, whichever is
+//   smaller, and |b| < 0.79, within 53 bits of either.
+// - r = b - fl(k P3) rounds twice, by at most 2^-68 and 2^-54; k times what
+//   P3 leaves out is below 2^-72.
+// So r is within 6e-17 of phi - k pi/2. On |r| <= 0.786 the Taylor series of
+// sin to r^15 and of cos to r^16 leave out less than 5e-17 and 3e-18, and
+// their rounding adds a few units of 2^-53: cos r and sin r are within 6e-16.
+// Times 50 that is 3e-14; libm's cos and sin are within one unit in the last
+// place of the true values (2.2e-16, 1.1e-14 after the factor 50) and its
+// product rounds by 3.6e-15 more. So near_position_error (1e-13) bounds what
+// the near values can differ by from the doubles the plain expressions
+// truncate, and position_of keeps a margin a hundred times that.
+inline void near_position(double theta, double& near_x, double& near_y) {
+    double phi = theta - half_pi;
+    bool in_range = std::fabs(phi) < largest_near_phi;  // false for NaN
+    double reducible = in_range ? phi : 0.0;            // k stays an int64_t
+    double k = (reducible * two_over_pi + round_to_integer) - round_to_integer;
+    double a = reducible - k * pi_half_1;
+    double b = a - k * pi_half_2;
+    double r = b - k * pi_half_3;
+    double z = r * r;
+    double sin_r = r + r * z * (-1.0 / 6.0 + z * (1.0 / 120.0 + z * (-1.0 / 5040.0 + z * (1.0 / 362880.0 +
+                   z * (-1.0 / 39916800.0 + z * (1.0 / 6227020800.0 + z * (-1.0 / 1307674368000.0)))))));
+    double cos_r = 1.0 - 0.5 * z + z * z * (1.0 / 24.0 + z * (-1.0 / 720.0 + z * (1.0 / 40320.0 +
+                   z * (-1.0 / 3628800.0 + z * (1.0 / 479001600.0 + z * (-1.0 / 87178291200.0 +
+                   z * (1.0 / 20922789888000.0)))))));
+    // cos(k pi/2 + r) and sin(k pi/2 + r) by the quadrant k mod 4.
+    auto quadrant = static_cast<int64_t>(k) & 3;
+    double c = (quadrant & 1) ? sin_r : cos_r;
+    double s = (quadrant & 1) ? cos_r : sin_r;
+    c = (quadrant == 1 || quadrant == 2) ? -c : c;
+    s = (quadrant >= 2) ? -s : s;
+    near_x = in_range ? radius * c : std::numeric_limits<double>::quiet_NaN();
+    near_y = in_range ? radius * s : std::numeric_limits<double>::quiet_NaN();
+}
+
+constexpr double position_margin = 100 * near_position_error;
+
+// Whether v, within near_position_error of a value, settles that value's
+// truncation toward zero: truncation only changes at the integers other than
+// 0, so it is settled unless one of them lies within the margin. NaN never is.
+inline bool settles_truncation(double v) {
+    double nearest = (v + round_to_integer) - round_to_integer;  // |v| <= 50
+    return nearest == 0 || std::fabs(v - nearest) > position_margin;
+}
+
+}  // namespace
+
+void near_positions(const double* theta, double* near_x, double* near_y, int n) {
+    for (int i = 0; i < n; ++i) near_position(theta[i], near_x[i], near_y[i]);
+}
+
+orbit_position position_of(double theta, double near_x, double near_y) {
+    if (settles_truncation(near_x) && settles_truncation(near_y))
+        return {static_cast<int32_t>(near_x), static_cast<int32_t>(near_y)};
+    return exact_position_of(theta);
+}
+
+char* write_orbit_line(char* p, const orbit_fields& fields, double theta, orbit_position at,
+                       const orbit_line_draws& draws, const orbit_line_texts& texts, const char* step_text,
+                       std::size_t step_length) {
+    *p++ = static_cast<char>('0' + draws.kind % 2);
+    *p++ = ' ';
+    std::memcpy(p, step_text, step_length);
+    p += step_length;
+    p = format_int(p, at.x);
+    *p++ = ' ';
+    p = format_int(p, at.y);
+    *p++ = ' ';
+    // 0.02 * jitter - theta is -theta + 0.02 * jitter to the last bit: a - b
+    // is a + (-b), and a sum does not depend on the order of its terms.
+    p = fields.angle.write(p, draws.angle, texts.angle, -theta);
+    *p++ = ' ';
+    p = fields.zx.write(p, draws.zx, texts.zx);
+    *p++ = ' ';
+    p = fields.zy.write(p, draws.zy, texts.zy);
+    std::memcpy(p, " 1\n", 3);
+    return p + 3;
+}
+
+}  // namespace cuekit
