@@ -62,10 +62,12 @@ constexpr double round_to_integer = 0x1.8p52;
 // truncate, and position_of keeps a margin a hundred times that.
 inline void near_position(double theta, double& near_x, double& near_y) {
     double phi = theta - half_pi;
-    bool in_range = std::fabs(phi) < largest_near_phi;  // false for NaN
-    double reducible = in_range ? phi : 0.0;            // k stays an int64_t
-    double k = (reducible * two_over_pi + round_to_integer) - round_to_integer;
-    double a = reducible - k * pi_half_1;
+    // Only double arithmetic, quiet comparisons and choices between values
+    // already computed, so that the loop over many angles vectorizes. Out of
+    // range the arithmetic gives nonsense, which times NaN turns into NaN.
+    bool in_range = std::isless(std::fabs(phi), largest_near_phi);  // false for NaN
+    double k = (phi * two_over_pi + round_to_integer) - round_to_integer;
+    double a = phi - k * pi_half_1;
     double b = a - k * pi_half_2;
     double r = b - k * pi_half_3;
     double z = r * r;
@@ -74,14 +76,18 @@ inline void near_position(double theta, double& near_x, double& near_y) {
     double cos_r = 1.0 - 0.5 * z + z * z * (1.0 / 24.0 + z * (-1.0 / 720.0 + z * (1.0 / 40320.0 +
                    z * (-1.0 / 3628800.0 + z * (1.0 / 479001600.0 + z * (-1.0 / 87178291200.0 +
                    z * (1.0 / 20922789888000.0)))))));
-    // cos(k pi/2 + r) and sin(k pi/2 + r) by the quadrant k mod 4.
-    auto quadrant = static_cast<int64_t>(k) & 3;
-    double c = (quadrant & 1) ? sin_r : cos_r;
-    double s = (quadrant & 1) ? cos_r : sin_r;
-    c = (quadrant == 1 || quadrant == 2) ? -c : c;
-    s = (quadrant >= 2) ? -s : s;
-    near_x = in_range ? radius * c : std::numeric_limits<double>::quiet_NaN();
-    near_y = in_range ? radius * s : std::numeric_limits<double>::quiet_NaN();
+    // cos(k pi/2 + r) and sin(k pi/2 + r) by the quadrant k mod 4, found as a
+    // double: k/4 - 0.375 is never halfway between integers, so it rounds to
+    // floor(k/4).
+    double quadrant = k - 4.0 * ((k * 0.25 - 0.375 + round_to_integer) - round_to_integer);
+    bool odd = (quadrant == 1.0) | (quadrant == 3.0);
+    double c = odd ? sin_r : cos_r;
+    double s = odd ? cos_r : sin_r;
+    double c_sign = ((quadrant == 1.0) | (quadrant == 2.0)) ? -1.0 : 1.0;
+    double s_sign = std::isgreater(quadrant, 1.5) ? -1.0 : 1.0;
+    double valid = in_range ? 1.0 : std::numeric_limits<double>::quiet_NaN();
+    near_x = radius * (c * c_sign) * valid;
+    near_y = radius * (s * s_sign) * valid;
 }
 
 constexpr double position_margin = 100 * near_position_error;

@@ -3,7 +3,7 @@ cuekit_test(orbitgen_test DEPENDS orbitgen orbitgen_baseline)
 # Its lines are tested directly as well.
 target_link_libraries(orbitgen_test PRIVATE orbitgen_lines)
 
-# The positions of every 61st step of all 2^31.
+# The positions of every 13th step of all 2^31.
 add_test(NAME orbit_positions_sweep COMMAND orbitgen_test --gtest_filter=OrbitLine.PositionsAreLibmsForStepsUpTo2To31)
 set_tests_properties(orbit_positions_sweep PROPERTIES
   LABELS sweep

@@ -614,24 +614,23 @@ TEST(OrbitLine, SameTextAsThePlainExpressionsForStepsUpTo2To31) {
 }
 
 // The near positions keep to their bound, and the position taken from them
-// is the one libm gives, over the steps above (every 61st step of all
+// is the one libm gives, over the steps above (every 13th step of all
 // 2^31 in the sweep, CUEKIT_ORBIT_SWEEP set).
 TEST(OrbitLine, PositionsAreLibmsForStepsUpTo2To31) {
     std::mt19937_64 random(20240613);
-    std::vector<int64_t> steps;
-    if (std::getenv("CUEKIT_ORBIT_SWEEP")) {
-        for (int64_t n = 0; n <= INT32_MAX; n += 61) steps.push_back(n);
-    } else {
-        steps = steps_to_try(random, 100000);
-    }
+    const bool sweep = std::getenv("CUEKIT_ORBIT_SWEEP") != nullptr;
+    const std::vector<int64_t> steps = sweep ? std::vector<int64_t>{} : steps_to_try(random, 100000);
+    const int64_t count = sweep ? INT32_MAX / 13 + 1 : static_cast<int64_t>(steps.size());
+    auto step = [&](int64_t i) { return sweep ? 13 * i : steps[static_cast<std::size_t>(i)]; };
     const int threads = 4;
     std::vector<std::string> faults(threads);
     std::vector<std::thread> workers;
     for (int w = 0; w < threads; ++w) {
         workers.emplace_back([&, w] {
-            for (std::size_t i = static_cast<std::size_t>(w); i < steps.size() && faults[w].empty(); i += threads) {
+            for (int64_t i = w; i < count && faults[w].empty(); i += threads) {
+                int64_t n = step(i);
                 for (int arm = 0; arm < 3; ++arm) {
-                    double theta = cuekit::arm_angle(steps[i], arm), near_x, near_y;
+                    double theta = cuekit::arm_angle(n, arm), near_x, near_y;
                     cuekit::near_positions(&theta, &near_x, &near_y, 1);
                     double phi = theta - 1.5707963267948966;
                     double x = 50 * std::cos(phi), y = 50 * std::sin(phi);
@@ -643,7 +642,7 @@ TEST(OrbitLine, PositionsAreLibmsForStepsUpTo2To31) {
                         exact.y != static_cast<int>(y)) {
                         char text[300];
                         std::snprintf(text, sizeof text, "step %lld arm %d: near (%a, %a), libm (%a, %a), ours (%d, %d)",
-                                      static_cast<long long>(steps[i]), arm, near_x, near_y, x, y, ours.x, ours.y);
+                                      static_cast<long long>(n), arm, near_x, near_y, x, y, ours.x, ours.y);
                         faults[w] = text;
                     }
                 }
