@@ -14,7 +14,7 @@ constexpr int32_t arm_thresholds[3] = {-1, 100, 200};  // elapsed must be above 
 
 // The text the lines of one step share, time and d with a blank after each.
 struct step_text {
-    char text[2 * max_int_text + 3];  // a byte to spare: a formatter may leave a NUL after the text
+    char text[max_step_text + 1];  // a byte to spare: a formatter may leave a NUL after the text
     std::size_t length;
 };
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cuekit/entry_writer.h"
 #include "cuekit/jittered_field.h"
 
 namespace cuekit {
@@ -52,11 +53,14 @@ struct orbit_line_texts {
 
 // Longest line: kind, time, d, x, y, three reals, flag, blanks and line feed.
 inline constexpr std::size_t max_orbit_line = 128;
+// Longest text of a step: time and d, each followed by a blank.
+inline constexpr std::size_t max_step_text = 2 * max_int_text + 2;
 
 // Writes the line at p and returns its end: kind, the step's text (time and d,
-// each followed by a blank), x, y, angle, zx, zy and flag 1. Its digits are
-// those of the plain expressions. |angle| stays below 6e8 for every step
-// number below 2^31, so the line fits in max_orbit_line.
+// each followed by a blank; max_step_text bytes are read from step_text,
+// whatever its length), x, y, angle, zx, zy and flag 1. Its digits are those
+// of the plain expressions. |angle| stays below 6e8 for every step number
+// below 2^31, so the line fits in max_orbit_line.
 char* write_orbit_line(char* p, const orbit_fields& fields, double theta, orbit_position at,
                        const orbit_line_draws& draws, const orbit_line_texts& texts, const char* step_text,
                        std::size_t step_length);
