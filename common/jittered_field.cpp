@@ -89,7 +89,9 @@ namespace {
     double millionths = magnitude * 1e6;
     double slack = term_slack + millionths * 0x1p-50 + 0x1p-30;
     // Farther from zero than the slack: the exact value has the same sign.
-    bool certain = std::isgreater(millionths, slack) & std::isless(magnitude, largest_near);
+    bool away_from_zero = std::isgreater(millionths, slack);
+    bool in_range = std::isless(magnitude, largest_near);
+    bool certain = away_from_zero & in_range;
     millionths = certain ? millionths : 0.0;  // what is converted stays in range
 
     // Below 2^51 the integer part splits off exactly. Farther than the slack
@@ -98,7 +100,8 @@ namespace {
     // never passes.
     auto whole = static_cast<int64_t>(millionths);
     double rest = millionths - static_cast<double>(whole);
-    certain = certain & std::isgreater(std::fabs(rest - 0.5), slack);
+    bool away_from_midpoint = std::isgreater(std::fabs(rest - 0.5), slack);
+    certain = certain & away_from_midpoint;
     auto rounded = static_cast<uint64_t>(whole) + (std::isgreater(rest, 0.5) ? 1u : 0u);
     uint64_t units = rounded / 1000000;
     return {static_cast<uint32_t>(units), static_cast<uint32_t>(rounded - units * 1000000), std::signbit(near), certain};
