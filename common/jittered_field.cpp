@@ -55,12 +55,13 @@ double near_jitter(int draw) {
 //   |E - N| <= |s| (d + 2^-51) + 2^-53 (|E| + |N|), which gives
 //   |E - N| <= (1 + 2^-52) (|s| (d + 2^-51) + 2^-52 |N|).
 //
-// In millionths that is the term slack (computed with a spare factor, which
-// also covers products that fall into the subnormal range, where the rounding
-// is absolute but below 2^-1074) plus 2^-52 (1 + 2^-52) |N| 10^6. settle
-// rounds |N| 10^6 by at most 2^-53 of itself more; both parts that grow with
-// N together are below a third of the 2^-50 |N| 10^6 it allows for them. A
-// further 2^-30 millionths leaves room for the rounding of the slack itself.
+// In millionths that is the term slack (twice the first part, which leaves
+// room for the factor and for the rounding of the slack itself) plus
+// 2^-52 (1 + 2^-52) |N| 10^6. settle rounds |N| 10^6 by at most 2^-53 of
+// itself more; both parts that grow with N together are less than half of the
+// 2^-50 |N| 10^6 it allows for them. A further 2^-30 millionths covers
+// products in the subnormal range, whose rounding is absolute (below 2^-1074),
+// and the rounding of |N| 10^6 where it is too small to matter otherwise.
 jittered_field::jittered_field(double scale)
     : scale_(scale), offset_(0.0), has_offset_(false), term_slack_(std::fabs(scale) * (near_jitter_error + 0x1p-51) * 2e6) {}
 

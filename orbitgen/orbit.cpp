@@ -23,7 +23,6 @@ struct step_text {
 // ends after a whole step.
 constexpr int block_lines = 64;
 
-
 }  // namespace
 
 void write_orbit(const orbit_settings& settings, output_stream& out) {
@@ -54,8 +53,7 @@ void write_orbit(const orbit_settings& settings, output_stream& out) {
             t += d_length;
             *t++ = ' ';
             s.length = static_cast<std::size_t>(t - s.text);
-            for (int arm = 0; arm < 3 && elapsed > arm_thresholds[arm]; ++arm)
-            {
+            for (int arm = 0; arm < 3 && elapsed > arm_thresholds[arm]; ++arm) {
                 thetas[count] = arm_angle(n, arm);
                 // angle = 0.02 * jitter - theta is the field with the offset -theta.
                 offsets[count] = -thetas[count];

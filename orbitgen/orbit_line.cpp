@@ -46,20 +46,23 @@ constexpr double round_to_integer = 0x1.8p52;
 // - k P1 and k P2 are exact: at most 30 + 23 and 30 + 21 bits.
 // - a = phi - k P1 is exact: phi and k P1 are multiples of ulp(phi) (phi is
 //   below 2^30, so ulp(phi) <= 2^-23), and |a| <= |r| + |k| |pi/2 - P1| is
-//   below 1 + 5e-8 |phi|, less than 2^53 units of ulp(phi), hence a double.
-//   (Below 0.785, k = 0 and a = phi.)
+//   below 0.79 + 5e-8 |phi|. From |phi| = 0.5 on that is less than 2^53
+//   units of ulp(phi) (which make 2^(e+1) for 2^e <= |phi| < 2^(e+1)), hence
+//   a double. Below 0.5, k = 0 and a = phi.
 // - b = a - k P2 is exact: a multiple of ulp(phi) or of 2^-44, whichever is
-//   smaller, and |b| < 0.79, within 53 bits of either.
+//   smaller, and |b| < 0.79, within 53 bits of either (again from 0.5 on).
 // - r = b - fl(k P3) rounds twice, by at most 2^-68 and 2^-54; k times what
 //   P3 leaves out is below 2^-72.
 // So r is within 6e-17 of phi - k pi/2. On |r| <= 0.786 the Taylor series of
 // sin to r^15 and of cos to r^16 leave out less than 5e-17 and 3e-18, and
 // their rounding adds a few units of 2^-53: cos r and sin r are within 6e-16.
-// Times 50 that is 3e-14; libm's cos and sin are within one unit in the last
-// place of the true values (2.2e-16, 1.1e-14 after the factor 50) and its
-// product rounds by 3.6e-15 more. So near_position_error (1e-13) bounds what
-// the near values can differ by from the doubles the plain expressions
-// truncate, and position_of keeps a margin a hundred times that.
+// Times 50 that is 3e-14, and the product rounds by 3.6e-15. libm's cos and
+// sin are within one unit in the last place of the true values (2.2e-16,
+// 1.1e-14 after the factor 50), and their product rounds by 3.6e-15 as well.
+// So near_position_error (1e-13) bounds what the near values can differ by
+// from the doubles the plain expressions truncate (a sweep over the steps of
+// a run finds at most 1.5e-14), and position_of keeps a margin a hundred
+// times that.
 inline void near_position(double theta, double& near_x, double& near_y) {
     double phi = theta - half_pi;
     // Only double arithmetic, quiet comparisons and choices between values
