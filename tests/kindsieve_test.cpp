@@ -146,6 +146,21 @@ TEST(Kindsieve, ClosedPipe) {
     EXPECT_EQ(quiet.err, "");
 }
 
+#ifdef CUEKIT_HAVE_BASELINE
+TEST(Kindsieve, AgreesWithThePlainCLibraryVersion) {
+    const std::string malformed_tail = "1 8000 40 35 -35 0.5 x 0 1\n" + line(1, 1);
+    for (std::uint64_t seed : {201, 202, 203}) {
+        sample_script scripts[] = {canonical_script(seed, 4000), messy_script(seed, 4000), suite_like_script(seed, 4000)};
+        const char* kinds[] = {"canonical", "messy", "suite-like"};
+        for (int k = 0; k < 3; ++k) {
+            std::string what = std::string(kinds[k]) + " script, seed " + std::to_string(seed);
+            expect_same_as_baseline("kindsieve", {}, scripts[k].text, 0, what);
+            expect_same_as_baseline("kindsieve", {}, scripts[k].text + malformed_tail, 1, what + ", malformed tail");
+        }
+    }
+}
+#endif
+
 TEST(Kindsieve, StreamsTenMillionEntriesInConstantMemory) {
     sample_script canonical = suite_like_script(61, 990);
     sample_script messy = messy_script(62, 10);

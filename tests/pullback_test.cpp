@@ -183,6 +183,23 @@ TEST(Pullback, ReportsReadErrors) {
     EXPECT_EQ(r.err, "pullback: read error: Is a directory\n");
 }
 
+#ifdef CUEKIT_HAVE_BASELINE
+TEST(Pullback, AgreesWithThePlainCLibraryVersion) {
+    const std::string malformed_tail = "1 8000 40 35 -35 0.5 x 0 1\n" + line(9000);
+    for (std::uint64_t seed : {101, 102}) {
+        sample_script scripts[] = {canonical_script(seed, 4000), messy_script(seed, 4000), suite_like_script(seed, 4000)};
+        const char* kinds[] = {"canonical", "messy", "suite-like"};
+        for (int k = 0; k < 3; ++k) {
+            for (const char* amount : {"1000", "-250", "0", "9000", "x"}) {
+                std::string what = std::string(kinds[k]) + " script, seed " + std::to_string(seed) + ", amount " + amount;
+                expect_same_as_baseline("pullback", {amount}, scripts[k].text, 0, what);
+                expect_same_as_baseline("pullback", {amount}, scripts[k].text + malformed_tail, 1, what + ", malformed tail");
+            }
+        }
+    }
+}
+#endif
+
 TEST(Pullback, StreamsTenMillionEntriesInConstantMemory) {
     sample_script canonical = suite_like_script(31, 990);
     sample_script messy = messy_script(32, 10);
