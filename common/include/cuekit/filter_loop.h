@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cuekit/arguments.h"
@@ -24,6 +27,17 @@ enum class verdict { pass, drop, retime };
 
 namespace filter_detail {
 
+// A pipe holds 64 KiB unless told otherwise, so each buffer of a stream goes
+// through it in many rounds of waking the process at the other end. A pipe that
+// holds a whole buffer makes a filter in a pipeline several times faster; where
+// the system refuses the size, the pipe stays as it was.
+inline void widen_pipe(int fd, std::size_t size) {
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
+    int wanted = static_cast<int>(size);
+    if (fcntl(fd, F_GETPIPE_SZ) < wanted) fcntl(fd, F_SETPIPE_SZ, wanted);
+}
+
 inline int finish(const entry_reader& reader, output_stream& out) {
     // Output first, so that the lines written before a bad entry reach their
     // reader ahead of the message about it.
@@ -44,8 +58,11 @@ inline int finish(const entry_reader& reader, output_stream& out) {
 // one pass and constant memory, and returns the exit status.
 template <class Rule>
 int filter_script(const Rule& rule) {
-    input_stream in(STDIN_FILENO);
-    output_stream out(STDOUT_FILENO);
+    constexpr std::size_t buffer_size = std::size_t{1} << 20;
+    filter_detail::widen_pipe(STDIN_FILENO, buffer_size);
+    filter_detail::widen_pipe(STDOUT_FILENO, buffer_size);
+    input_stream in(STDIN_FILENO, buffer_size);
+    output_stream out(STDOUT_FILENO, buffer_size);
     entry_reader reader(in);
     script_entry entry;
     while (read_entry(reader, entry) == 0) {
