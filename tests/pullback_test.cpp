@@ -122,7 +122,7 @@ TEST(Pullback, StopsAtTheFirstEntryThatDoesNotRead) {
         {"cut short", {"1000"}, lines({8000, 8001, 8002, 8003}) + "\n\n\n\n1 8000 40 35 -35 -0.785398",
          lines({7000, 7001, 7002, 7003}), "pullback: line 9: entry 5 ends after 6 of 9 fields\n", 1},
         {"an integer out of range", {"1000"}, lines({8000}) + "1 2147483648 0 0 0 0 0 0 0\n", lines({7000}),
-         "pullback: line 2: entry 2: field time: expected an integer, found \"2147483648 0 0 0 0 0 0 0\"\n", 1},
+         "pullback: line 2: entry 2: field time: integer out of range, found \"2147483648\"\n", 1},
     });
 }
 

@@ -23,7 +23,7 @@ enum class verdict { pass, drop, retime };
 // A filter rule is a type with
 //     verdict judge(int32_t kind, int32_t time, int32_t& new_time) const;
 // that sets new_time when it answers verdict::retime. No other field is ever
-// changed, which is what lets a line the writer wrote travel through untouched.
+// changed, which is what lets a line the writer wrote travel through as text.
 
 namespace filter_detail {
 
@@ -36,6 +36,18 @@ inline void widen_pipe(int fd, std::size_t size) {
     if (fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
     int wanted = static_cast<int>(size);
     if (fcntl(fd, F_GETPIPE_SZ) < wanted) fcntl(fd, F_SETPIPE_SZ, wanted);
+}
+
+// A canonical line with a new time: the bytes around the time field are the
+// writer's own text for the unchanged fields, so only the time is formatted.
+inline void write_retimed(output_stream& out, const canonical_line& line, int32_t time) {
+    std::size_t head = static_cast<std::size_t>(line.time_begin - line.begin);
+    std::size_t tail = static_cast<std::size_t>(line.end - line.time_end);
+    char* p = out.reserve(head + max_int_text + tail);
+    std::memcpy(p, line.begin, head);
+    p = format_int(p + head, time);
+    std::memcpy(p, line.time_end, tail);
+    out.commit(p + tail);
 }
 
 inline int finish(const entry_reader& reader, output_stream& out) {
@@ -65,14 +77,25 @@ int filter_script(const Rule& rule) {
     output_stream out(STDOUT_FILENO, buffer_size);
     entry_reader reader(in);
     script_entry entry;
-    while (read_entry(reader, entry) == 0) {
+    canonical_line line;
+    read_outcome read;
+    while ((read = read_entry_line(reader, entry, line)) != read_outcome::failed) {
         int32_t new_time = entry.time;
         verdict v = rule.judge(entry.kind, entry.time, new_time);
         if (v == verdict::drop) continue;
-        if (v == verdict::retime) entry.time = new_time;
+        if (read == read_outcome::canonical) {
+            if (v == verdict::pass) {
+                out.write(line.begin, static_cast<std::size_t>(line.end - line.begin));
+            } else {
+                filter_detail::write_retimed(out, line, new_time);
+            }
+        } else {
+            if (v == verdict::retime) entry.time = new_time;
+            write_entry(out, entry);
+        }
         // A failed stream drops everything after its first error; stop reading
         // at once rather than filter the rest of the input into nothing.
-        if (write_entry(out, entry) < 0) break;
+        if (out.failed()) break;
     }
     return filter_detail::finish(reader, out);
 }
