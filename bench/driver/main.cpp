@@ -68,6 +68,10 @@ memory_result filter_memory(const std::string& program, const std::vector<std::s
     r.large.description = megabytes(small.bytes * copies) + " in";
     r.large.in_bytes = small.bytes * copies;
     r.large.entries = small.entries * copies;
+    if (program.rfind("pullback", 0) == 0) {
+        expect_lines(r.small, r.small.entries);
+        expect_lines(r.large, r.large.entries);
+    }
     return r;
 }
 
@@ -94,7 +98,7 @@ memory_result generator_memory(const std::string& program, const std::string& bi
 // Peaks of ours at a small and a large size, for the programs that were timed.
 std::vector<memory_result> measure_memory(const options& o, const program_set& programs,
                                           const std::vector<bench_case>& cases, const std::string& script_path,
-                                          const std::string& work, run_context& ctx) {
+                                          const text_size& script, const std::string& work, run_context& ctx) {
     std::vector<memory_result> memory;
     std::printf("\n== peak memory of ours (ru_maxrss), small and large runs\n");
     memory_run floor =
@@ -121,14 +125,18 @@ std::vector<memory_result> measure_memory(const options& o, const program_set& p
             settle_constant(r, o.memory_tolerance_kb);
         } else if (std::string(name) == "reprise") {
             const std::vector<std::string> argv = {binary, "0", "1"};
-            const std::uint64_t copies = std::max<std::uint64_t>(2, o.memory_repeater_entries / o.repeater_entries);
+            const std::uint64_t copies = std::max<std::uint64_t>(2, o.memory_repeater_entries / script.entries);
             r.program = "reprise 0 1";
             r.small = peak_of(argv, {script_path, 1}, work, o.memory_runs);
-            r.small.entries = o.repeater_entries;
+            r.small.entries = script.entries;
+            r.small.in_bytes = script.bytes;
             r.small.description = grouped(r.small.entries) + " entries";
+            expect_lines(r.small, r.small.entries);
             r.large = peak_of(argv, {script_path, copies}, work, o.memory_runs);
-            r.large.entries = o.repeater_entries * copies;
+            r.large.entries = script.entries * copies;
+            r.large.in_bytes = script.bytes * copies;
             r.large.description = grouped(r.large.entries) + " entries";
+            expect_lines(r.large, r.large.entries);
             settle_per_entry(r, 64);
         } else {
             // Lengths for about 1 MB and about the large size of output, from the timed run's bytes per step.
@@ -239,7 +247,8 @@ int main(int argc, char** argv) {
     }
 
     std::vector<memory_result> memory;
-    if (o.memory && !programs.found.empty()) memory = measure_memory(o, programs, cases, script_path, work, ctx);
+    if (o.memory && !programs.found.empty())
+        memory = measure_memory(o, programs, cases, script_path, script, work, ctx);
 
     const std::string md = markdown_summary(ctx, cases, memory);
     bool written = write_results_csv(o.out_dir + "/results.csv", ctx, cases);
@@ -249,7 +258,8 @@ int main(int argc, char** argv) {
     std::printf("\n%s\n", md.c_str());
     std::printf("written: %s/results.csv, ratios.csv, memory.csv, results.md\n", o.out_dir.c_str());
 
-    // A program whose output differs from its baseline is a failure of the run, not a slow result.
+    // A program whose output differs from its baseline, or that fails a run, is a failure of the
+    // benchmark, not a slow result.
     bool outputs_agree = true;
     bool targets_met = programs.found.size() == (o.only.empty() ? 5 : o.only.size());
     for (const bench_case& c : cases) {
@@ -257,8 +267,10 @@ int main(int argc, char** argv) {
         for (const comparison& cmp : c.comparisons)
             if (cmp.target && verdict(cmp) != "met") targets_met = false;
     }
-    for (const memory_result& m : memory)
+    for (const memory_result& m : memory) {
+        if (!m.small.failure.empty() || !m.large.failure.empty()) outputs_agree = false;
         if (memory_verdict(m) != "met") targets_met = false;
+    }
     if (o.strict && !targets_met) std::printf("not every target was measured and met\n");
     return written && outputs_agree && (!o.strict || targets_met) ? 0 : 1;
 }

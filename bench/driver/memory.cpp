@@ -20,6 +20,7 @@ memory_run peak_of(const std::vector<std::string>& argv, const input_source& inp
             return m;
         }
         m.out_bytes = outcome.out_bytes;
+        m.out_lines = outcome.out_lines;
         peaks.push_back(static_cast<double>(outcome.peak_rss_kb));
     }
     summary s = summarize(peaks);
@@ -28,6 +29,12 @@ memory_run peak_of(const std::vector<std::string>& argv, const input_source& inp
     m.peak_low_kb = static_cast<long>(s.low);
     m.peak_high_kb = static_cast<long>(s.high);
     return m;
+}
+
+void expect_lines(memory_run& run, std::uint64_t lines) {
+    if (run.failure.empty() && run.out_lines != lines)
+        run.failure = "wrote " + std::to_string(run.out_lines) + " lines, not " + std::to_string(lines) +
+                      ": it did not take in the whole input";
 }
 
 void settle_constant(memory_result& result, long tolerance_kb) {

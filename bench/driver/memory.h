@@ -14,6 +14,7 @@ struct memory_run {
     std::string description;   // "1.0 MB in", "orbitgen 0 1 0 6000"
     std::uint64_t in_bytes = 0;
     std::uint64_t out_bytes = 0;
+    std::uint64_t out_lines = 0;
     std::uint64_t entries = 0;  // entries read (filters, reprise) or written (generators)
     long peak_rss_kb = 0;       // the median over the runs
     long peak_low_kb = 0;
@@ -36,6 +37,9 @@ struct memory_result {
 // The peak of `runs` runs with a fixed address-space layout: the median.
 memory_run peak_of(const std::vector<std::string>& argv, const input_source& input, const std::string& work_dir,
                    int runs);
+
+// Marks a run failed unless it wrote `lines` lines: a peak counts only if the whole input was taken in.
+void expect_lines(memory_run& run, std::uint64_t lines);
 
 // The filters and generators must hold the same peak whatever the size: the figure is large - small, in KB.
 void settle_constant(memory_result& result, long tolerance_kb);

@@ -28,7 +28,7 @@ const char* const help_text =
     "  --memory-large-mb N      the large input or output of the memory runs (default 1024)\n"
     "  --memory-repeater-entries N  reprise's large script in the memory runs (default 1000000)\n"
     "  --memory-tolerance-kb N  how far two peaks may lie apart and count as the same (default 256)\n"
-    "  --memory-runs N          runs of each memory measurement, whose median counts (default 3)\n"
+    "  --memory-runs N          runs of each memory measurement, whose median counts (default 5)\n"
     "  --no-memory              skip the memory runs\n"
     "  --strict                 exit 1 unless every program was measured and met every target\n"
     "  --quick                  small sizes and 3 repeats, to try the harness out\n"

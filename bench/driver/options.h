@@ -18,7 +18,7 @@ struct options {
     std::uint64_t memory_large_mb = 1024;
     std::uint64_t memory_repeater_entries = 1000000;
     long memory_tolerance_kb = 256;
-    int memory_runs = 3;
+    int memory_runs = 5;
     bool memory = true;
     bool strict = false;  // exit 1 unless every program was measured and met every target
     std::set<std::string> only;               // empty: every program
