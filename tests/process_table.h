@@ -35,7 +35,7 @@ inline void expect_rows(const std::string& program, const std::vector<process_ca
 
 namespace cuekit::testing {
 
-// The first line where two outputs part, with its number, for failure messages.
+// The first line where two outputs differ, with its number, for failure messages.
 inline std::string first_difference(const std::string& ours, const std::string& theirs) {
     std::size_t at = 0, line = 1;
     while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at]) {

@@ -60,7 +60,7 @@ TEST(Pullback, ConvertsTheAmountAsAtoiDoes) {
         {"empty text", {""}, lines({9000}), lines({9000}), "", 0},
         {"a leading number", {"12abc"}, lines({8000}), lines({7988}), "", 0},
         {"white space and a sign", {" \t+5"}, lines({8000}), lines({7995}), "", 0},
-        {"a real takes its integer part", {"2.9"}, lines({8000}), lines({7998}), "", 0},
+        {"a real gives the digits before its point", {"2.9"}, lines({8000}), lines({7998}), "", 0},
         {"later arguments ignored", {"1000", "77", "--help"}, lines({8000}), lines({7000}), "", 0},
         {"no argument", {}, lines({8000}), "", "usage: pullback <amount>\n", 2},
         {"above the range", {"2147483648"}, lines({8000}), "", "pullback: <amount> out of range: 2147483648\n", 2},
