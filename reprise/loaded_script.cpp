@@ -82,9 +82,45 @@ void loaded_script::add(const script_entry& entry) {
     const char* tail = static_cast<const char*>(std::memchr(head_end, ' ', static_cast<std::size_t>(end - head_end)));
     std::size_t head_size = static_cast<std::size_t>(head_end - line);
     std::size_t tail_size = static_cast<std::size_t>(end - tail);
-    // Only reals of many digits make a line too long for a text record; their
+    // Only numbers of many digits make a line too long for a text record; their
     // fields then take less room than their text.
-    if (add_text(entry.time, line, head_size, tail, tail_size)) return;
+    if (!add_text(entry.time, line, head_size, tail, tail_size)) add_fields(entry);
+}
+
+void loaded_script::add_line(const script_entry& kind_and_time, const canonical_line& line) {
+    std::size_t head_size = static_cast<std::size_t>(line.time_begin - line.begin);
+    std::size_t tail_size = static_cast<std::size_t>(line.end - line.time_end);
+    if (add_text(kind_and_time.time, line.begin, head_size, line.time_end, tail_size)) return;
+    // The reals of a canonical line were not converted. Converting their text
+    // here is exact: it has at most 15 significant digits, so printing the
+    // double with six decimals gives that text back.
+    script_entry entry = kind_and_time;
+    const char* p = line.time_end;
+    auto next_int = [&p]() {
+        ++p;  // the blank before the field
+        bool negative = *p == '-';
+        if (negative) ++p;
+        int64_t magnitude = 0;
+        for (; *p >= '0' && *p <= '9'; ++p) magnitude = magnitude * 10 + (*p - '0');
+        return static_cast<int32_t>(negative ? -magnitude : magnitude);
+    };
+    auto next_real = [&p]() {
+        char* end;
+        double value = std::strtod(p + 1, &end);
+        p = end;
+        return value;
+    };
+    entry.d = next_int();
+    entry.x = next_int();
+    entry.y = next_int();
+    entry.angle = next_real();
+    entry.zx = next_real();
+    entry.zy = next_real();
+    entry.flag = next_int();
+    add_fields(entry);
+}
+
+void loaded_script::add_fields(const script_entry& entry) {
     unsigned char* p = room_for(field_record_size);
     put_u32(p, static_cast<uint32_t>(entry.time));
     p[4] = 0;

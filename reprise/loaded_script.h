@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cuekit/entry_reader.h"
 #include "cuekit/script_entry.h"
 
 namespace cuekit {
@@ -41,15 +42,12 @@ public:
     loaded_script(const loaded_script&) = delete;
     loaded_script& operator=(const loaded_script&) = delete;
 
-    // Stores an entry as write_entry would print it. Ends the program with a
-    // message when memory runs out.
+    // Both store an entry, to be written as write_entry prints it, and end the
+    // program with a message when memory runs out.
     void add(const script_entry& entry);
-    // Stores an entry given as the exact text write_entry prints for it: the
-    // text before its time (the kind and a blank) and the text after its time
-    // (from the blank before d to the line feed). Returns false, storing
-    // nothing, when that text is too long for a text record; the caller then
-    // stores the entry's fields with add().
-    bool add_text(int32_t time, const char* head, std::size_t head_size, const char* tail, std::size_t tail_size);
+    // Stores an entry read as a canonical line, the exact text write_entry
+    // prints for it; of the entry only kind and time are set.
+    void add_line(const script_entry& kind_and_time, const canonical_line& line);
 
     std::uint64_t count() const { return count_; }
     // The lowest and highest time over all entries; meaningful once count() > 0.
@@ -61,6 +59,9 @@ public:
     static void read_fields(const unsigned char* record, script_entry& entry);
 
 private:
+    // Stores the entry as a text record, when it fits in one.
+    bool add_text(int32_t time, const char* head, std::size_t head_size, const char* tail, std::size_t tail_size);
+    void add_fields(const script_entry& entry);
     unsigned char* room_for(std::size_t size);
     void note_time(int32_t time);
 

@@ -32,7 +32,15 @@ int main(int argc, char** argv) {
     cuekit::input_stream in(STDIN_FILENO);
     cuekit::entry_reader reader(in);
     cuekit::script_entry entry;
-    while (cuekit::read_entry(reader, entry) == 0) script.add(entry);
+    cuekit::canonical_line line;
+    cuekit::read_outcome outcome;
+    while ((outcome = cuekit::read_entry_line(reader, entry, line)) != cuekit::read_outcome::failed) {
+        if (outcome == cuekit::read_outcome::canonical) {
+            script.add_line(entry, line);
+        } else {
+            script.add(entry);
+        }
+    }
     bool read_in_full = reader.clean_end();
 
     cuekit::output_stream out(STDOUT_FILENO);
