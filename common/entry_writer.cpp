@@ -1,17 +1,116 @@
 #include "cuekit/entry_writer.h"
 
-#include <cstdio>
+#include <bit>
+#include <cstring>
+
+#include "big_integer_digits.h"
+#include "decimal_digits.h"
 
 namespace cuekit {
 
-// First version: the C library's own formatting, to be replaced by a fast exact formatter.
-char* format_int(char* p, int32_t value) { return p + std::snprintf(p, max_int_text + 1, "%d", value); }
+namespace {
+
+using uint128 = unsigned __int128;
+
+constexpr uint32_t one_million = 1000000;
+
+// A finite double is m * 2^e with an integer m below 2^53. "%f" prints it
+// rounded to a whole number of millionths, ties to even; this finds that
+// number exactly, as whole units and millionths.
+struct millionths {
+    uint64_t whole;
+    uint32_t micros;
+};
+
+// Rounds whole + micros / 10^6 up when what was cut off is above half a
+// millionth, or exactly half and micros odd. Without branches: the outcome is
+// as good as random across the values of a script.
+inline millionths rounded(uint64_t whole, uint32_t micros, bool above_half, bool at_half) {
+    micros += static_cast<uint32_t>(above_half | (at_half & ((micros & 1) != 0)));
+    // 0.9999995 and the like carry into the whole part.
+    if (micros == one_million) return {whole + 1, 0};
+    return {whole, micros};
+}
+
+inline millionths to_millionths(uint64_t m, int e) {
+    if (e < 0 && e >= -64) {
+        // The common case, 2^-12 <= |v| < 2^52. With s = -e, the fraction bits
+        // moved to the top of a word form a 64-bit binary fraction; times 10^6
+        // its high word is the millionths and its low word what is left.
+        unsigned s = static_cast<unsigned>(-e);
+        uint64_t whole = (m >> 1) >> (s - 1);  // m >> s, also for s == 64
+        uint128 scaled = static_cast<uint128>(m << (64 - s)) * one_million;
+        uint64_t rest = static_cast<uint64_t>(scaled);
+        constexpr uint64_t half = uint64_t{1} << 63;
+        return rounded(whole, static_cast<uint32_t>(scaled >> 64), rest > half, rest == half);
+    }
+    if (e >= 0) return {m << e, 0};  // the caller keeps e <= 11: below 2^64
+    if (e >= -74) {
+        // Below 2^-12: m * 10^6 < 2^73, so the product and its remainder below
+        // 2^s still fit in 128 bits.
+        unsigned s = static_cast<unsigned>(-e);
+        uint128 scaled = static_cast<uint128>(m) * one_million;
+        uint128 half = uint128{1} << (s - 1);
+        uint128 rest = scaled & ((half << 1) - 1);
+        return rounded(0, static_cast<uint32_t>(scaled >> s), rest > half, rest == half);
+    }
+    // Below 2^53 * 2^-75 = 2^-22, under half a millionth.
+    return {0, 0};
+}
+
+char* put_magnitude(char* p, uint64_t m, int e) {
+    if (e > 11) {
+        // 2^64 and above: an integer with up to 309 digits.
+        p = detail::put_big_integer(p, m, e);
+        std::memcpy(p, ".000000", 7);
+        return p + 7;
+    }
+    millionths v = to_millionths(m, e);
+    if (v.whole < 100) {
+        // Most values printed have a whole part of one or two digits: take both
+        // from the pair table without a branch, one too many when below 10; the
+        // point then overwrites the extra character.
+        bool one_digit = v.whole < 10;
+        std::memcpy(p, detail::digit_pairs + 2 * v.whole + one_digit, 2);
+        p += 2 - one_digit;
+    } else {
+        int n = detail::count_digits(v.whole);
+        detail::put_digits(p, v.whole, n);
+        p += n;
+    }
+    *p = '.';
+    detail::put_six_digits(p + 1, v.micros);
+    return p + 7;
+}
+
+}  // namespace
+
+char* format_int(char* p, int32_t value) {
+    uint32_t magnitude = static_cast<uint32_t>(value);
+    if (value < 0) {
+        *p++ = '-';
+        magnitude = 0u - magnitude;
+    }
+    int n = detail::count_digits(magnitude);
+    detail::put_digits(p, magnitude, n);
+    return p + n;
+}
 
 char* format_real(char* p, double value) {
-    char text[max_real_text + 1];
-    int length = std::snprintf(text, sizeof text, "%f", value);
-    for (int i = 0; i < length; ++i) p[i] = text[i];
-    return p + length;
+    uint64_t bits = std::bit_cast<uint64_t>(value);
+    // The sign is printed for every negative value, -0.0 and values that round
+    // to zero included, and for NaNs with the sign bit set ("-nan"), as glibc
+    // does. The minus is stored either way and kept only when the bit is set.
+    *p = '-';
+    p += bits >> 63;
+    uint32_t biased = static_cast<uint32_t>(bits >> 52) & 0x7ff;
+    uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+    if (biased == 0x7ff) {
+        std::memcpy(p, m == 0 ? "inf" : "nan", 3);
+        return p + 3;
+    }
+    if (biased == 0) return put_magnitude(p, m, -1074);  // zero and subnormals
+    return put_magnitude(p, m | (uint64_t{1} << 52), static_cast<int>(biased) - 1075);
 }
 
 char* format_entry(char* p, const script_entry& e) {
@@ -39,6 +138,8 @@ char* format_entry(char* p, const script_entry& e) {
 int write_entry(output_stream& out, const script_entry& entry) {
     if (out.failed()) return -1;
     char* begin = out.reserve(max_entry_line);
+    // Making room may have written the buffer out and failed.
+    if (out.failed()) return -1;
     char* end = format_entry(begin, entry);
     out.commit(end);
     return static_cast<int>(end - begin);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+namespace cuekit::detail {
+
+// Writes the decimal digits of the integer m * 2^e (m > 0, 0 <= e <= 971, so
+// the value is below 2^1024 and has at most 309 digits) at p and returns
+// their end. Exact for every such value; meant for the doubles too large for
+// the formatter's 64-bit path, which are rare, so it favours plainness.
+char* put_big_integer(char* p, uint64_t m, int e);
+
+}  // namespace cuekit::detail

@@ -1,0 +1,93 @@
+#pragma once
+
+// Decimal digit writing shared by the integer and real formatters. Digits go
+// out two at a time from a table of the hundred pairs "00".."99", which halves
+// the divisions a plain digit loop needs.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace cuekit::detail {
+
+inline constexpr char digit_pairs[201] =
+    "00010203040506070809"
+    "10111213141516171819"
+    "20212223242526272829"
+    "30313233343536373839"
+    "40414243444546474849"
+    "50515253545556575859"
+    "60616263646566676869"
+    "70717273747576777879"
+    "80818283848586878889"
+    "90919293949596979899";
+
+// Writes the two digits of v (below 100) at p.
+inline void put_pair(char* p, uint32_t v) { std::memcpy(p, digit_pairs + 2 * v, 2); }
+
+// Number of decimal digits of v, 1 for 0. The bit length gives the count to
+// within one (1233 / 4096 is just above log10(2)); one table lookup settles it.
+inline int count_digits(uint64_t v) {
+    static constexpr uint64_t powers_of_10[20] = {
+        1ULL,
+        10ULL,
+        100ULL,
+        1000ULL,
+        10000ULL,
+        100000ULL,
+        1000000ULL,
+        10000000ULL,
+        100000000ULL,
+        1000000000ULL,
+        10000000000ULL,
+        100000000000ULL,
+        1000000000000ULL,
+        10000000000000ULL,
+        100000000000000ULL,
+        1000000000000000ULL,
+        10000000000000000ULL,
+        100000000000000000ULL,
+        1000000000000000000ULL,
+        10000000000000000000ULL,
+    };
+    // Or-ing in 1 keeps 0 at one digit and moves no value across a power of ten,
+    // since every power above 1 is even.
+    uint64_t w = v | 1;
+    int t = (std::bit_width(w) * 1233) >> 12;
+    return t - (w < powers_of_10[t]) + 1;
+}
+
+// Writes the n digits of v (n == count_digits(v)) at p, from the last pair back.
+inline void put_digits(char* p, uint64_t v, int n) {
+    char* q = p + n;
+    while (v >= 100) {
+        q -= 2;
+        put_pair(q, static_cast<uint32_t>(v % 100));
+        v /= 100;
+    }
+    if (v >= 10) {
+        put_pair(q - 2, static_cast<uint32_t>(v));
+    } else {
+        q[-1] = static_cast<char>('0' + v);
+    }
+}
+
+// Writes v (below 10^6) as exactly six digits, leading zeros kept.
+inline void put_six_digits(char* p, uint32_t v) {
+    uint32_t high = v / 10000;
+    uint32_t rest = v - high * 10000;
+    uint32_t middle = rest / 100;
+    put_pair(p, high);
+    put_pair(p + 2, middle);
+    put_pair(p + 4, rest - middle * 100);
+}
+
+// Writes v (below 10^9) as exactly nine digits, leading zeros kept.
+inline void put_nine_digits(char* p, uint32_t v) {
+    uint32_t high = v / 1000000;
+    p[0] = static_cast<char>('0' + high / 100);
+    put_pair(p + 1, high % 100);
+    put_six_digits(p + 3, v - high * 1000000);
+}
+
+}  // namespace cuekit::detail
