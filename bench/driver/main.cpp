@@ -258,7 +258,8 @@ int main(int argc, char** argv) {
     std::printf("\n%s\n", md.c_str());
     std::printf("written: %s/results.csv, ratios.csv, memory.csv, results.md\n", o.out_dir.c_str());
 
-    // A program whose output differs from its baseline is a failure of the run, not a slow result.
+    // A program whose output differs from its baseline, or that fails a run, is a failure of the
+    // benchmark, not a slow result.
     bool outputs_agree = true;
     bool targets_met = programs.found.size() == (o.only.empty() ? 5 : o.only.size());
     for (const bench_case& c : cases) {
@@ -266,8 +267,10 @@ int main(int argc, char** argv) {
         for (const comparison& cmp : c.comparisons)
             if (cmp.target && verdict(cmp) != "met") targets_met = false;
     }
-    for (const memory_result& m : memory)
+    for (const memory_result& m : memory) {
+        if (!m.small.failure.empty() || !m.large.failure.empty()) outputs_agree = false;
         if (memory_verdict(m) != "met") targets_met = false;
+    }
     if (o.strict && !targets_met) std::printf("not every target was measured and met\n");
     return written && outputs_agree && (!o.strict || targets_met) ? 0 : 1;
 }
