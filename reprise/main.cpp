@@ -7,7 +7,7 @@
 #include "cuekit/input_stream.h"
 #include "cuekit/output_stream.h"
 #include "loaded_script.h"
-#include "output_pipe.h"
+#include "cuekit/pipe_buffer.h"
 #include "script_output.h"
 
 namespace {
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     bool read_in_full = reader.clean_end();
 
     cuekit::output_stream out(STDOUT_FILENO);
-    if (script.count() > 0 && copies > 0) cuekit::widen_output_pipe(STDOUT_FILENO);
+    if (script.count() > 0 && copies > 0) cuekit::widen_pipe(STDOUT_FILENO);
     cuekit::write_copies(script, first_time, copies, out);
     bool written = out.flush();
     if (!written) cuekit::print_message("write error: %s", std::strerror(out.error()));

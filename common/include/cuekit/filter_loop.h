@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cuekit/arguments.h"
@@ -13,6 +11,7 @@
 #include "cuekit/entry_writer.h"
 #include "cuekit/input_stream.h"
 #include "cuekit/output_stream.h"
+#include "cuekit/pipe_buffer.h"
 #include "cuekit/script_entry.h"
 
 namespace cuekit {
@@ -26,17 +25,6 @@ enum class verdict { pass, drop, retime };
 // changed, which is what lets a line the writer wrote travel through as text.
 
 namespace filter_detail {
-
-// A pipe holds 64 KiB unless told otherwise, so each buffer of a stream goes
-// through it in many rounds of waking the process at the other end. A pipe that
-// holds a whole buffer makes a filter in a pipeline several times faster; where
-// the system refuses the size, the pipe stays as it was.
-inline void widen_pipe(int fd, std::size_t size) {
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
-    int wanted = static_cast<int>(size);
-    if (fcntl(fd, F_GETPIPE_SZ) < wanted) fcntl(fd, F_SETPIPE_SZ, wanted);
-}
 
 // A canonical line with a new time: the bytes around the time field are the
 // writer's own text for the unchanged fields, so only the time is formatted.
@@ -71,8 +59,8 @@ inline int finish(const entry_reader& reader, output_stream& out) {
 template <class Rule>
 int filter_script(const Rule& rule) {
     constexpr std::size_t buffer_size = std::size_t{1} << 20;
-    filter_detail::widen_pipe(STDIN_FILENO, buffer_size);
-    filter_detail::widen_pipe(STDOUT_FILENO, buffer_size);
+    widen_pipe(STDIN_FILENO);
+    widen_pipe(STDOUT_FILENO);
     input_stream in(STDIN_FILENO, buffer_size);
     output_stream out(STDOUT_FILENO, buffer_size);
     entry_reader reader(in);

@@ -1,4 +1,4 @@
-#include "output_pipe.h"
+#include "cuekit/pipe_buffer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@ namespace {
 constexpr int wanted_pipe_size = 1 << 20;
 }  // namespace
 
-void widen_output_pipe(int fd) {
+void widen_pipe(int fd) {
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
     int current = fcntl(fd, F_GETPIPE_SZ);
