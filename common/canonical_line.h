@@ -162,6 +162,7 @@ inline bool match_classified_line(const char* p, const byte_classes& c, canonica
     ok &= (~digits & line & ~separators) == (negative | points);
     ok &= (points & ~c.point) == 0;
     // No field is empty or a sign alone.
+    ok &= (separators & 1) == 0;
     ok &= (separators & separators >> 1) == 0;
     ok &= (negative & separators >> 1) == 0;
     // A real has 1 to 9 digits before its point; no number has more than 10.

@@ -753,6 +753,7 @@ TEST(ReaderCanonicalLine, WordMatcherAgreesWithByteMatcher) {
         "-0 2 3 4 5 1.000000 2.000000 3.000000 1\n",
         "1 2 3 4 5 -.000000 2.000000 3.000000 1\n",
         "1 2 3 4 5 1234567890.000000 2.000000 3.000000 1\n",
+        " 69149 71 3 -808 387.872431 566.414061 92.877345 173\n",  // an empty first field
     };
     auto random_line = [&] {
         std::string line;
