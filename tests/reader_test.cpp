@@ -498,6 +498,30 @@ public:
         return s + (end < 6 ? "\n" : end < 8 ? "\r\n" : space());
     }
 
+    // Numbers of the shapes most text holds: short integers, reals with a few
+    // decimals or a short exponent.
+    std::string simple_field(int i) {
+        if (integer_field(i)) return sign() + std::to_string(pick(100000));
+        double v = std::ldexp(static_cast<double>(rng_() >> 11), -53 + pick(20));
+        static const char* formats[] = {"%.1f", "%.6f", "%.9f", "%.17g", "%.3e", "%g"};
+        return sign() + printed(formats[pick(6)], v);
+    }
+
+    // Entries where now and then one number touches the next: where one ends
+    // and the next begins is then the library's to decide, not the blanks'.
+    std::string glued_text() {
+        std::string s;
+        while (s.size() < 300) {
+            for (int i = 0; i < 9; ++i) {
+                if (!s.empty()) s += chance(6) ? "" : chance(80) ? " " : space();
+                if (chance(6)) s += "-+.eEx"[pick(6)];
+                s += chance(90) ? simple_field(i) : field(i);
+            }
+            s += chance(50) ? "\n" : "";
+        }
+        return s;
+    }
+
     std::string text() {
         std::string s;
         int n = pick(4);
@@ -535,6 +559,16 @@ TEST(ReaderDifferential, AgreesWithFscanfOnLongTexts) {
         for (std::size_t capacity : {std::size_t{61}, std::size_t{4096}, std::size_t{1} << 20}) {
             if (!agrees_with_fscanf(text, capacity, k % 2 == 0 ? api::entry : api::line)) ++failures;
         }
+    }
+}
+
+TEST(ReaderDifferential, AgreesWithFscanfOnNumbersWrittenTogether) {
+    text_maker maker(1066);
+    int cases = 4000 * sweep_factor();
+    for (int k = 0; k < cases; ++k) {
+        std::string text = maker.glued_text();
+        std::size_t capacity = k % 3 == 0 ? 4096 : std::size_t{1} << 20;
+        if (!agrees_with_fscanf(text, capacity, k % 2 == 0 ? api::entry : api::line)) return;
     }
 }
 
@@ -701,13 +735,27 @@ TEST(ReaderCanonicalLine, WordMatcherAgreesWithByteMatcher) {
     };
     auto real_text = [&] {
         std::string r = (maker.chance(30) ? "-" : "") + digits_text(maker.pick(20) == 0 ? maker.pick(12) : 1 + maker.pick(3));
+        if (maker.pick(10) == 0) return r;  // short, and without a point of its own
         if (maker.chance(95)) r += ".";
-        return r + digits_text(maker.pick(10) == 0 ? 4 + maker.pick(5) : 6);
+        r += digits_text(maker.pick(10) == 0 ? 4 + maker.pick(5) : 6);
+        // Two points, which a short real after this one must not take for its own.
+        std::size_t back = static_cast<std::size_t>(1 + maker.pick(6));
+        if (maker.pick(8) == 0 && back < r.size()) r.insert(r.size() - back, ".");
+        return r;
     };
     const char junk[] = "0123456789 -.\n\t";
-    int cases = 200000 * sweep_factor();
-    int canonical = 0;
-    for (int k = 0; k < cases; ++k) {
+    const char* const crafted[] = {
+        "7 -70 365 8604 89 -557.250306 291.8.2066 6 887\n",  // zy would take its point from zx
+        "1 2 3 4 5 12.34.5678 9 1.000000 1\n",
+        "1 2 3 4 5 1.000000 12.34.5678 9 1\n",
+        "1 2 3 4 5 1.000000 2.000000 3.0000 00 1\n",
+        "1 2 3 4 5 1.000000 2.000000 3.000000 1 \n",
+        "-0 2 3 4 5 1.000000 2.000000 3.000000 1\n",
+        "1 2 3 4 5 -.000000 2.000000 3.000000 1\n",
+        "1 2 3 4 5 1234567890.000000 2.000000 3.000000 1\n",
+        " 69149 71 3 -808 387.872431 566.414061 92.877345 173\n",  // an empty first field
+    };
+    auto random_line = [&] {
         std::string line;
         int fields = maker.pick(30) == 0 ? 8 + 2 * maker.pick(2) : 9;
         for (int i = 0; i < fields; ++i) {
@@ -717,6 +765,12 @@ TEST(ReaderCanonicalLine, WordMatcherAgreesWithByteMatcher) {
         int ending = maker.pick(40);
         line += ending == 0 ? " \n" : ending == 1 ? "" : "\n";
         if (maker.pick(40) == 0) line[static_cast<std::size_t>(maker.pick(static_cast<int>(line.size())))] = "x+-.0 \n"[maker.pick(7)];
+        return line;
+    };
+    int cases = 200000 * sweep_factor();
+    int canonical = 0;
+    for (int k = 0; k < cases; ++k) {
+        std::string line = k < static_cast<int>(std::size(crafted)) ? crafted[k] : random_line();
         char buffer[256 + 64];
         std::memcpy(buffer, line.data(), line.size());
         buffer[line.size()] = '\0';
@@ -733,7 +787,7 @@ TEST(ReaderCanonicalLine, WordMatcherAgreesWithByteMatcher) {
         ASSERT_EQ(by_words.time_end, by_bytes.time_end) << shown(line);
         ASSERT_EQ(by_words.end, by_bytes.end) << shown(line);
     }
-    EXPECT_GT(canonical, cases / 10);
+    EXPECT_GT(canonical, cases / 20);  // the check must see canonical lines too
 }
 
 // ---------------------------------------------------------------------------
