@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -52,6 +53,10 @@ run_result run_program(const std::string& path, const std::vector<std::string>& 
     check(pid >= 0, "fork");
     if (pid == 0) {
         signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+        if (options.address_space_limit != 0) {
+            rlimit limit = {options.address_space_limit, options.address_space_limit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
+        }
         int in = feed ? in_pipe[0] : open(options.stdin_path.c_str(), O_RDONLY);
         int out = collect ? out_pipe[1] : open(options.stdout_path.c_str(), O_WRONLY);
         if (in < 0 || out < 0) _exit(125);

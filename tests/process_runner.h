@@ -13,6 +13,7 @@ struct run_options {
     bool ignore_sigpipe = false;    // the child starts with SIGPIPE ignored
     std::size_t stdout_limit = 0;   // close our end of stdout after this many bytes (0: read all)
     int timeout_seconds = 60;       // the child is killed after this long
+    std::size_t address_space_limit = 0;  // RLIMIT_AS of the child in bytes (0: none)
 };
 
 struct run_result {

@@ -1,0 +1,139 @@
+#include "measure.h"
+
+#include <cstdio>
+
+#include "child_process.h"
+#include "output_check.h"
+
+namespace cuekit::bench {
+
+namespace {
+
+child_run run_of(const contestant& k, const std::string& work_dir) {
+    child_run run;
+    run.argv = k.argv;
+    run.input.path = k.stdin_path;
+    run.stderr_path = work_dir + "/stderr.txt";
+    return run;
+}
+
+// One untimed run that stores the output, which also warms the caches.
+bool check_run(contestant& k, const std::string& capture, const std::string& work_dir) {
+    child_run run = run_of(k, work_dir);
+    run.capture_path = capture;
+    run_outcome outcome = run_child(run);
+    if (!succeeded(outcome)) {
+        k.failure = describe_failure(outcome, run.stderr_path);
+        return false;
+    }
+    k.out_bytes = outcome.out_bytes;
+    k.out_lines = outcome.out_lines;
+    return true;
+}
+
+void timed_runs(bench_case& c, int repeats, const std::string& work_dir) {
+    std::vector<contestant*> field;
+    for (contestant& k : c.contestants)
+        if (k.failure.empty()) {
+            k.timed = true;
+            field.push_back(&k);
+        }
+    const std::size_t n = field.size();
+    for (int r = 0; r < repeats; ++r) {
+        // A different contestant leads each round, so none always runs first or after the same one.
+        for (std::size_t i = 0; i < n; ++i) {
+            contestant& k = *field[(i + static_cast<std::size_t>(r)) % n];
+            if (!k.timed) continue;
+            child_run run = run_of(k, work_dir);
+            run_outcome outcome = run_child(run);
+            if (!succeeded(outcome) || outcome.out_bytes != k.out_bytes) {
+                k.timed = false;
+                k.failure = succeeded(outcome) ? "a timed run wrote " + std::to_string(outcome.out_bytes) +
+                                                     " bytes, the checked run " + std::to_string(k.out_bytes)
+                                               : describe_failure(outcome, run.stderr_path);
+                continue;
+            }
+            k.seconds.push_back(outcome.seconds);
+            k.user_seconds.push_back(outcome.user_seconds);
+            k.system_seconds.push_back(outcome.system_seconds);
+            if (outcome.peak_rss_kb > k.peak_rss_kb) k.peak_rss_kb = outcome.peak_rss_kb;
+        }
+    }
+}
+
+}  // namespace
+
+void measure_case(bench_case& c, int repeats, const std::string& work_dir) {
+    contestant& ours = c.contestants[0];
+    contestant& baseline = c.contestants[1];
+    const std::string reference = work_dir + "/" + c.key + ".baseline.out";
+
+    if (!check_run(baseline, reference, work_dir)) {
+        c.notes.push_back("not measured: the baseline failed: " + baseline.failure);
+        std::remove(reference.c_str());
+        return;
+    }
+    c.output_bytes = baseline.out_bytes;
+    c.output_lines = baseline.out_lines;
+    if (c.expected_lines != 0 && c.output_lines != c.expected_lines) {
+        c.notes.push_back("not measured: the baseline wrote " + std::to_string(c.output_lines) + " lines, not " +
+                          std::to_string(c.expected_lines) + ", so it did not read the whole input");
+        std::remove(reference.c_str());
+        return;
+    }
+
+    for (contestant& k : c.contestants) {
+        if (&k == &baseline) continue;
+        if (!k.compare_output) {
+            // cat moves the reference bytes themselves (the input, or the baseline's output).
+            if (k.stdin_path.empty()) k.stdin_path = reference;
+            if (!check_run(k, "/dev/null", work_dir)) k.check = "failed: " + k.failure;
+            else k.check = "moves the same bytes";
+            continue;
+        }
+        const std::string capture = work_dir + "/" + c.key + "." + k.name + ".out";
+        if (!check_run(k, capture, work_dir)) {
+            k.check = "failed: " + k.failure;
+            std::remove(capture.c_str());
+            continue;
+        }
+        std::string difference = first_difference(capture, reference);
+        if (difference.empty()) {
+            k.check = "same bytes as the baseline";
+            std::remove(capture.c_str());
+        } else {
+            k.check = difference + " (kept in " + capture + ")";
+            if (&k == &ours) k.failure = "output differs from the baseline";
+        }
+    }
+    baseline.check = "reference";
+
+    if (!ours.failure.empty()) {
+        c.notes.push_back("not timed: ours: " + ours.check);
+        std::remove(reference.c_str());
+        return;
+    }
+
+    c.bytes = c.rate_on_input ? c.input_bytes : c.output_bytes;
+    c.entries = c.rate_on_input ? c.input_entries : c.output_lines;
+    timed_runs(c, repeats, work_dir);
+    std::remove(reference.c_str());
+
+    for (const contestant& k : c.contestants)
+        if (!k.failure.empty() && &k != &ours) c.notes.push_back(k.name + " not timed: " + k.failure);
+    if (!ours.timed) {
+        c.notes.push_back("ours failed in a timed run: " + ours.failure);
+        return;
+    }
+    c.measured = true;
+    const double our_time = summarize(ours.seconds).median;
+    for (comparison& cmp : c.comparisons) {
+        const contestant* other = find_contestant(c, cmp.against);
+        if (other == nullptr || !other->timed) continue;
+        const double their_time = summarize(other->seconds).median;
+        if (our_time <= 0 || their_time <= 0) continue;
+        cmp.value = cmp.kind == ratio_kind::speedup ? their_time / our_time : our_time / their_time;
+    }
+}
+
+}  // namespace cuekit::bench

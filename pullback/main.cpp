@@ -1,0 +1,36 @@
+#include <cstdint>
+
+#include "cuekit/arguments.h"
+#include "cuekit/filter_loop.h"
+
+namespace {
+
+// Times from 8000 on move earlier by the amount, wrapping at 32 bits; each entry
+// is judged once, by the time it was read with.
+struct pull_back {
+    uint32_t amount;
+
+    cuekit::verdict judge(int32_t, int32_t time, int32_t& new_time) const {
+        if (time <= 7999 || amount == 0) return cuekit::verdict::pass;
+        new_time = static_cast<int32_t>(static_cast<uint32_t>(time) - amount);
+        return cuekit::verdict::retime;
+    }
+};
+
+const cuekit::program_info info = {
+    "pullback",
+    "usage: pullback <amount>\n",
+    "Copies a script from standard input to standard output and moves every entry whose time\n"
+    "is above 7999 earlier by the amount; all other entries pass unchanged.\n"
+    "  <amount>  integer subtracted from those times (a negative amount moves them later)\n"
+    "example: orbitgen 0 50 7 20000 | pullback 1000\n",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    cuekit::handle_standard_options(argc, argv, info);
+    if (argc < 2) cuekit::usage_error(info);
+    int32_t amount = cuekit::int_argument(argv[1], "<amount>");
+    return cuekit::filter_script(pull_back{static_cast<uint32_t>(amount)});
+}

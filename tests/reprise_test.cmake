@@ -1,0 +1,6 @@
+if(TARGET reprise_baseline)
+  cuekit_test(reprise_test DEPENDS reprise reprise_baseline)
+else()
+  cuekit_test(reprise_test DEPENDS reprise)
+endif()
+target_include_directories(reprise_test PRIVATE ${PROJECT_SOURCE_DIR}/reprise)
