@@ -4,6 +4,7 @@
 #include "cuekit/arguments.h"
 #include "cuekit/diagnostics.h"
 #include "cuekit/output_stream.h"
+#include "cuekit/pipe_buffer.h"
 #include "drift_entries.h"
 
 namespace {
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     }
 
     cuekit::output_stream out(STDOUT_FILENO);
+    cuekit::widen_pipe(STDOUT_FILENO);
     write_drift_entries(out, settings);
     if (!out.flush()) {
         cuekit::print_message("write error: %s", std::strerror(out.error()));

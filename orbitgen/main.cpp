@@ -4,6 +4,7 @@
 #include "cuekit/arguments.h"
 #include "cuekit/diagnostics.h"
 #include "cuekit/output_stream.h"
+#include "cuekit/pipe_buffer.h"
 #include "orbit.h"
 
 namespace {
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     }
 
     cuekit::output_stream out(STDOUT_FILENO);
+    if (settings.len > 0) cuekit::widen_pipe(STDOUT_FILENO);
     cuekit::write_orbit(settings, out);
     if (!out.flush()) {
         cuekit::print_message("write error: %s", std::strerror(out.error()));
