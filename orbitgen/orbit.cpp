@@ -53,8 +53,9 @@ void write_orbit(const orbit_settings& settings, output_stream& out) {
             t += d_length;
             *t++ = ' ';
             s.length = static_cast<std::size_t>(t - s.text);
+            double turn = step_turn(n);
             for (int arm = 0; arm < 3 && elapsed > arm_thresholds[arm]; ++arm) {
-                thetas[count] = arm_angle(n, arm);
+                thetas[count] = arm_angle_at(turn, arm);
                 // angle = 0.02 * jitter - theta is the field with the offset -theta.
                 offsets[count] = -thetas[count];
                 step_of_line[count++] = step_count;

@@ -10,14 +10,10 @@ namespace cuekit {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
 constexpr double half_pi = 1.5707963267948966;
 constexpr double radius = 50;
-constexpr double arm_offsets[3] = {0.0, 2.0943951023931953, 4.1887902047863905};
 
 }  // namespace
-
-double arm_angle(int64_t n, int arm) { return 2.0 * static_cast<double>(n) * pi / 25 - arm_offsets[arm]; }
 
 orbit_position exact_position_of(double theta) {
     double phi = theta - half_pi;

@@ -8,11 +8,16 @@
 
 namespace cuekit {
 
-// The arm angle theta of arm 0, 1 or 2 at step n: (2 * n) * pi / 25, less the
-// arm's offset, formed exactly as the plain expression forms it. n stays far
-// below 2^53, so 2.0 * n is exact: the value of the int product (2 * n)
-// wherever that does not overflow.
-double arm_angle(int64_t n, int arm);
+// The turn of step n, (2 * n) * pi / 25, and the arm angle theta of arm 0, 1
+// or 2 there, the turn less the arm's offset, formed exactly as the plain
+// expression forms them. n stays far below 2^53, so 2.0 * n is exact: the
+// value of the int product (2 * n) wherever that does not overflow.
+inline double step_turn(int64_t n) { return 2.0 * static_cast<double>(n) * 3.141592653589793 / 25; }
+inline double arm_angle_at(double turn, int arm) {
+    constexpr double arm_offsets[3] = {0.0, 2.0943951023931953, 4.1887902047863905};
+    return turn - arm_offsets[arm];
+}
+inline double arm_angle(int64_t n, int arm) { return arm_angle_at(step_turn(n), arm); }
 
 // Where a line lies on the circle: 50 * cos(phi) and 50 * sin(phi), each
 // truncated toward zero, for phi = theta - pi/2.
