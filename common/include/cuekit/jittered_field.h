@@ -9,9 +9,9 @@ namespace cuekit {
 double near_jitter(int draw);
 inline constexpr double near_jitter_error = 2e-13;
 
-// What the fast path makes of a near value: the six-decimal text that every
-// value the exact one can be prints (a sign, whole units and millionths), or
-// not certain.
+// What the fast path makes of a near value: its "%f" text as a sign, whole
+// units and millionths, and whether the exact value is certain to print the
+// same.
 struct near_text {
     uint32_t units;
     uint32_t decimals;
@@ -37,8 +37,8 @@ public:
     jittered_field(double scale, double offset);  // offset + scale * jitter, the same offset on every line
 
     // The near texts of n draws, with the field's own offset (or none), or
-    // with one offset per draw. One loop whose iterations are independent, so
-    // that many are worked on at once.
+    // with one offset per draw. A block at a time: the near values in one
+    // vectorized loop, then their texts in a loop without branches.
     void near_texts(const int* draws, near_text* texts, int n) const;
     void near_texts(const int* draws, const double* offsets, near_text* texts, int n) const;
 
@@ -59,6 +59,7 @@ public:
     // or the latter alone).
     near_text settle(double near) const;
 
+    // Writes the text of a certain near text at p; returns its end.
     static char* write_near(char* p, const near_text& text);
 
 private:
