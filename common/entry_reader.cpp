@@ -1,12 +1,353 @@
 #include "cuekit/entry_reader.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "canonical_line.h"
+#include "cuekit/diagnostics.h"
+#include "number_scanner.h"
+#include "quick_number.h"
+
 namespace cuekit {
 
-entry_reader::entry_reader(input_stream& in) : in_(in) {}
+using detail::is_space;
+using detail::scan_result;
 
-// Placeholder until the reader lands: reports the end of input at once.
-int read_entry(entry_reader&, script_entry&) { return 1; }
-bool entry_reader::clean_end() const { return true; }
-void entry_reader::report_failure() const {}
+namespace {
+
+// Below this many bytes in the buffer a read first refills it, so that an
+// ordinary entry never meets the end of the window.
+constexpr std::size_t preferred_window = 16384;
+
+// Why the fields of an entry stopped converting.
+enum class stop { none, ended, not_a_number, out_of_range };
+
+// A cursor over the reader's window, for entries that lie wholly inside it.
+// The '\0' after the data belongs to no token, so scans stop there on their
+// own; the caller then sees that the scan reached the end of the window.
+struct buffer_cursor {
+    const char* p;
+    int peek() const { return static_cast<unsigned char>(*p); }
+    void take() { ++p; }
+    void begin_field(int) {}
+};
+
+std::uint64_t count_newlines(const char* p, const char* end) {
+    std::uint64_t n = 0;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t x = detail::load_word(p) ^ 0x0A0A0A0A0A0A0A0A;
+        // The high bit of each byte is clear exactly where x is zero.
+        std::uint64_t y = ((x & 0x7F7F7F7F7F7F7F7F) + 0x7F7F7F7F7F7F7F7F) | x;
+        // One bit per line feed, summed by a multiplication (popcount is not
+        // an instruction on every x86-64).
+        n += (((~y & 0x8080808080808080) >> 7) * 0x0101010101010101) >> 56;
+    }
+    for (; p != end; ++p) n += *p == '\n';
+    return n;
+}
+
+}  // namespace
+
+// A cursor over the stream that refills the buffer whenever it runs dry, for
+// entries that do not fit in the window. It consumes as it goes, so it keeps
+// what a failure report needs: the line each field starts on, and the first
+// bytes of the current field.
+class stream_cursor {
+public:
+    explicit stream_cursor(entry_reader& reader)
+        : reader_(reader), in_(reader.in_), p_(in_.data()), end_(p_ + in_.available()) {}
+
+    int peek() {
+        if (p_ == end_ && !refill()) {
+            hit_end_ = true;
+            return -1;
+        }
+        return static_cast<unsigned char>(*p_);
+    }
+    void take() {
+        if (reader_.found_length_ <= entry_reader::found_limit) reader_.found_[reader_.found_length_++] = *p_;
+        ++p_;
+    }
+    void begin_field(int index) {
+        field_lines_[index] = reader_.line_at(p_);
+        reader_.found_length_ = 0;
+    }
+
+    std::uint64_t field_line(int index) const { return field_lines_[index]; }
+    bool hit_end() const { return hit_end_; }
+    void consume() { in_.consume_to(p_); }
+
+private:
+    bool refill() {
+        in_.consume_to(p_);
+        in_.fill_more();
+        p_ = in_.data();
+        end_ = p_ + in_.available();
+        return p_ != end_;
+    }
+
+    entry_reader& reader_;
+    input_stream& in_;
+    const char* p_;
+    const char* end_;
+    bool hit_end_ = false;
+    std::uint64_t field_lines_[9] = {};
+};
+
+namespace {
+
+// In the window the common shapes of numbers go a word at a time; anything
+// else, and every number of a streamed entry, takes the full rules.
+scan_result scan_integer_field(buffer_cursor& c, int32_t& out) {
+    if (detail::quick_int(c.p, out)) return scan_result::converted;
+    return detail::scan_int(c, out);
+}
+scan_result scan_real_field(buffer_cursor& c, double& out, detail::real_digits& digits) {
+    if (detail::quick_real(c.p, out)) return scan_result::converted;
+    return detail::scan_real(c, out, digits);
+}
+scan_result scan_integer_field(stream_cursor& c, int32_t& out) { return detail::scan_int(c, out); }
+scan_result scan_real_field(stream_cursor& c, double& out, detail::real_digits& digits) {
+    return detail::scan_real(c, out, digits);
+}
+
+template <class Cursor>
+bool start_field(Cursor& c, int index) {
+    int ch;
+    while (is_space(ch = c.peek())) c.take();
+    if (ch < 0) return false;
+    c.begin_field(index);
+    return true;
+}
+
+// The nine conversions of the entry line's format, in order; each skips the
+// white space before it, as the blanks of the format do. Returns how many
+// converted; a field that does not convert is left as it was.
+template <class Cursor>
+int scan_fields(Cursor& c, script_entry& e, detail::real_digits& digits, stop& why) {
+    int done = 0;
+    auto note = [&](scan_result r) [[gnu::always_inline]] {
+        if (r == scan_result::converted) {
+            ++done;
+            return true;
+        }
+        why = r == scan_result::not_a_number ? stop::not_a_number : stop::out_of_range;
+        return false;
+    };
+    auto integer = [&](int32_t& field) [[gnu::always_inline]] {
+        if (!start_field(c, done)) {
+            why = stop::ended;
+            return false;
+        }
+        return note(scan_integer_field(c, field));
+    };
+    auto real = [&](double& field) [[gnu::always_inline]] {
+        if (!start_field(c, done)) {
+            why = stop::ended;
+            return false;
+        }
+        return note(scan_real_field(c, field, digits));
+    };
+    if (integer(e.kind) && integer(e.time) && integer(e.d) && integer(e.x) && integer(e.y) && real(e.angle) &&
+        real(e.zx) && real(e.zy) && integer(e.flag)) {
+        why = stop::none;
+    }
+    return done;
+}
+
+}  // namespace
+
+entry_reader::entry_reader(input_stream& in)
+    : in_(in), window_(std::min(preferred_window, std::max<std::size_t>(1, in.capacity() / 2))) {
+    counted_offset_ = in_.offset_of(in_.data());
+    in_.on_discard(&entry_reader::discard_hook, this);
+}
+
+void entry_reader::discard_hook(void* self, const char* begin, const char* end) {
+    static_cast<entry_reader*>(self)->count_discarded(begin, end);
+}
+
+void entry_reader::count_discarded(const char*, const char* end) {
+    std::uint64_t end_offset = in_.offset_of(end);
+    if (end_offset <= counted_offset_) return;
+    newlines_ += count_newlines(end - (end_offset - counted_offset_), end);
+    counted_offset_ = end_offset;
+}
+
+std::uint64_t entry_reader::line_at(const char* p) {
+    std::uint64_t offset = in_.offset_of(p);
+    if (offset > counted_offset_) {
+        newlines_ += count_newlines(p - (offset - counted_offset_), p);
+        counted_offset_ = offset;
+    }
+    return newlines_ + 1;
+}
+
+read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
+    if (failure_ != failure::none) return read_outcome::failed;
+    if (in_.available() < window_ && !in_.at_end()) in_.fill(window_);
+    const char* end = in_.data() + in_.available();
+    const char* p = in_.data();
+    while (is_space(*p)) ++p;
+
+    if (line != nullptr) {
+        detail::canonical_fields where;
+        if (detail::match_canonical_line(p, where)) {
+            // The line holds one line feed: counting it here, while the count
+            // has reached the line's start, leaves nothing for the discard hook.
+            std::uint64_t begin_offset = in_.offset_of(p);
+            if (counted_offset_ == begin_offset) {
+                ++newlines_;
+                counted_offset_ = begin_offset + static_cast<std::uint64_t>(where.end - p);
+            }
+            // White space after the line that runs to the end of the window is
+            // left for the next read to skip: refilling now would move the line.
+            const char* next = where.end;
+            while (is_space(*next)) ++next;
+            in_.consume_to(next);
+            ++entries_;
+            entry.kind = where.kind;
+            entry.time = where.time;
+            *line = {p, where.time_begin, where.time_end, where.end};
+            return read_outcome::canonical;
+        }
+    }
+
+    // Converted into a copy: a scan cut short by the end of the window may have
+    // taken part of a number, and the caller's fields must not show it.
+    buffer_cursor c{p};
+    script_entry scanned;
+    stop why;
+    if (scan_fields(c, scanned, digits_, why) == 9) {
+        const char* number_end = c.p;
+        while (is_space(*c.p)) ++c.p;
+        if (c.p != end || in_.at_end() || number_end != end) {
+            in_.consume_to(c.p);
+            if (c.p == end && !in_.at_end()) {
+                // Only white space ran out: the rest of it is in the stream.
+                stream_cursor rest(*this);
+                while (is_space(rest.peek())) rest.take();
+                rest.consume();
+            }
+            entry = scanned;
+            ++entries_;
+            return read_outcome::converted;
+        }
+    }
+    return read_streaming(entry);
+}
+
+read_outcome entry_reader::read_streaming(script_entry& entry) {
+    stream_cursor c(*this);
+    stop why;
+    int done = scan_fields(c, entry, digits_, why);
+    if (done == 9) {
+        while (is_space(c.peek())) c.take();
+        c.consume();
+        ++entries_;
+        return read_outcome::converted;
+    }
+
+    fields_converted_ = done;
+    failed_field_ = done;
+    if (in_.error() != 0 && c.hit_end()) {
+        failure_ = failure::read_error;
+        read_error_ = in_.error();
+    } else if (why == stop::ended) {
+        failure_ = done == 0 ? failure::clean_end : failure::ended;
+        if (done > 0) failed_line_ = c.field_line(done - 1);
+    } else {
+        bool integer_field = done < 5 || done == 8;
+        failed_line_ = c.field_line(done);
+        if (why == stop::out_of_range) {
+            failure_ = integer_field ? failure::integer_range : failure::real_range;
+        } else {
+            failure_ = integer_field ? failure::not_an_integer : failure::not_a_real;
+            // What was found runs on to the end of its line.
+            int ch;
+            while (found_length_ <= found_limit && (ch = c.peek()) >= 0 && ch != '\n') c.take();
+            if (found_length_ <= found_limit && found_length_ > 0 && found_[found_length_ - 1] == '\r') --found_length_;
+        }
+        found_cut_ = found_length_ > found_limit;
+        if (found_cut_) found_length_ = found_limit;
+    }
+    c.consume();
+    return read_outcome::failed;
+}
+
+namespace {
+
+// The found text in quotes, with anything but printable ASCII escaped.
+void quote(char* out, const char* text, int length, bool cut) {
+    char* p = out;
+    *p++ = '"';
+    for (int i = 0; i < length; ++i) {
+        unsigned char ch = static_cast<unsigned char>(text[i]);
+        if (ch == '"' || ch == '\\') {
+            *p++ = '\\';
+            *p++ = static_cast<char>(ch);
+        } else if (ch == '\t') {
+            *p++ = '\\';
+            *p++ = 't';
+        } else if (ch == '\r') {
+            *p++ = '\\';
+            *p++ = 'r';
+        } else if (ch < 0x20 || ch >= 0x7F) {
+            *p++ = '\\';
+            *p++ = 'x';
+            *p++ = "0123456789abcdef"[ch >> 4];
+            *p++ = "0123456789abcdef"[ch & 15];
+        } else {
+            *p++ = static_cast<char>(ch);
+        }
+    }
+    *p++ = '"';
+    if (cut) {
+        std::memcpy(p, "...", 3);
+        p += 3;
+    }
+    *p = '\0';
+}
+
+}  // namespace
+
+void entry_reader::report_failure() const {
+    auto line = static_cast<unsigned long long>(failed_line_);
+    auto number = static_cast<unsigned long long>(entries_ + 1);
+    const char* field = field_names[failed_field_ < 9 ? failed_field_ : 8];
+    char found[4 * found_limit + 8];
+    quote(found, found_, found_length_, found_cut_);
+    switch (failure_) {
+        case failure::none:
+        case failure::clean_end:
+            return;
+        case failure::read_error:
+            print_message("read error: %s", std::strerror(read_error_));
+            return;
+        case failure::ended:
+            print_message("line %llu: entry %llu ends after %d of 9 fields", line, number, fields_converted_);
+            return;
+        case failure::not_an_integer:
+            print_message("line %llu: entry %llu: field %s: expected an integer, found %s", line, number, field, found);
+            return;
+        case failure::not_a_real:
+            print_message("line %llu: entry %llu: field %s: expected a real, found %s", line, number, field, found);
+            return;
+        case failure::integer_range:
+            print_message("line %llu: entry %llu: field %s: integer out of range, found %s", line, number, field, found);
+            return;
+        case failure::real_range:
+            print_message("line %llu: entry %llu: field %s: real out of range, found %s", line, number, field, found);
+            return;
+    }
+}
+
+int read_entry(entry_reader& reader, script_entry& entry) {
+    return reader.read(entry, nullptr) == read_outcome::failed ? 1 : 0;
+}
+
+read_outcome read_entry_line(entry_reader& reader, script_entry& entry, canonical_line& line) {
+    return reader.read(entry, &line);
+}
 
 }  // namespace cuekit

@@ -10,8 +10,10 @@
 namespace cuekit {
 
 input_stream::input_stream(int fd, std::size_t capacity) : fd_(fd), capacity_(capacity) {
-    begin_ = static_cast<char*>(std::malloc(capacity + 1));
+    begin_ = static_cast<char*>(std::malloc(capacity + 1 + slack));
     if (begin_ == nullptr) die_out_of_memory();
+    // Word loads may reach past the data into bytes never read into: give them a value.
+    std::memset(begin_, 0, capacity + 1 + slack);
     cursor_ = begin_;
     end_ = begin_;
     *end_ = '\0';
@@ -32,7 +34,9 @@ void input_stream::compact() {
 
 bool input_stream::fill_more() {
     if (at_end()) return false;
-    if (cursor_ != begin_ && end_ == begin_ + capacity_) compact();
+    // Moving the unread bytes down is free when there are none, and reading into
+    // the whole buffer then saves a short read at its tail.
+    if (cursor_ != begin_ && (cursor_ == end_ || end_ == begin_ + capacity_)) compact();
     if (end_ == begin_ + capacity_) return false;  // a full window and nowhere to put more
     for (;;) {
         ssize_t got = ::read(fd_, end_, static_cast<std::size_t>(begin_ + capacity_ - end_));

@@ -7,29 +7,134 @@
 
 namespace cuekit {
 
+namespace detail {
+// Scratch for the significant digits of a real beyond the first 19, so that a
+// read allocates nothing. Past these only whether some further digit is
+// nonzero matters: correct rounding never needs more than 767 significant digits.
+struct real_digits {
+    static constexpr std::int64_t capacity = 800;
+    char extra[capacity];
+};
+}  // namespace detail
+
+// Where the text of a canonical entry line lies in the reader's buffer. A
+// canonical line is exactly what write_entry prints for the entry it holds:
+//   kind time d x y angle zx zy flag '\n'
+// one space between fields, every integer -?(0|[1-9][0-9]*) in the 32-bit range
+// and not "-0", every real -?(0|[1-9][0-9]{0,8}) '.' and six digits. Copying
+// such a line gives byte for byte what converting and writing it would give.
+// The pointers stay valid until the next call on the reader.
+struct canonical_line {
+    const char* begin;       // the line's first byte (the start of kind)
+    const char* time_begin;  // the first byte of the time field (its sign, if any)
+    const char* time_end;    // one past the time field: the space before d
+    const char* end;         // one past the line's '\n'
+};
+
+enum class read_outcome {
+    canonical,  // the entry was a canonical line: see read_entry_line
+    converted,  // all nine fields were converted into the entry
+    failed,     // no entry: as read_entry returning 1
+};
+
 // Reads entries from an input_stream: each entry is the next nine numbers of
-// the stream, read exactly as fscanf reads "%d %d %d %d %d %lf %lf %lf %d\n",
-// except that a number beyond its field's range does not convert.
+// the stream, read exactly as fscanf reads "%d %d %d %d %d %lf %lf %lf %d\n"
+// (the same fields convert, to the same bits, and the next entry starts where
+// fscanf would leave the stream), except that a number beyond its field's range
+// does not convert: an integer outside [-2147483648, 2147483647] whatever its
+// leading zeros, or a real whose value overflows to infinity (an "inf" literal
+// is fine). A real that underflows reads as strtod gives it.
+//
+// The reader works in the stream's buffer and needs it to hold at least one
+// byte (any capacity works; entries longer than a few KiB, or than half the
+// capacity, take a slower byte-by-byte path). Numbers of any length read in
+// bounded memory. It counts lines only when a read fails, so the common path
+// pays nothing for the diagnostics.
+//
+// After a read has failed, every later read fails too, and the stream is left
+// somewhere after the start of the entry that failed.
 class entry_reader {
 public:
+    // Takes over the stream's discard hook (to count lines).
     explicit entry_reader(input_stream& in);
+    entry_reader(const entry_reader&) = delete;
+    entry_reader& operator=(const entry_reader&) = delete;
 
     // 0 when all nine fields were read, 1 otherwise (end of input included).
+    // A failed read leaves the fields before the failing one converted and the
+    // others as they were.
     friend int read_entry(entry_reader& reader, script_entry& entry);
 
-    // After a read returned 1: true when the input ended cleanly, with nothing
-    // but white space after the last complete entry.
-    bool clean_end() const;
+    // The filters' and the repeater's read: the same entry as read_entry, but
+    // when its text is a canonical line the reals are not converted:
+    //   canonical: `line` locates the text; entry.kind and entry.time are set,
+    //              the other fields are left as they were (the text says them).
+    //   converted: the text is not canonical (or crossed a buffer refill); all
+    //              nine fields are set and `line` is untouched. Write it with
+    //              write_entry, which normalises the text.
+    //   failed:    as read_entry returning 1.
+    // A filter that keeps every field but time passes on
+    //   [begin, time_begin) + the new time + [time_end, end)
+    // or the whole [begin, end) when nothing changed, e.g.
+    //   while ((r = read_entry_line(reader, e, line)) != read_outcome::failed) {
+    //       if (r == read_outcome::canonical) copy the text, else write_entry(out, e);
+    //   }
+    //   if (!reader.clean_end()) { reader.report_failure(); status = 1; }
+    friend read_outcome read_entry_line(entry_reader& reader, script_entry& entry, canonical_line& line);
 
-    // After a read returned 1 without a clean end: writes the one line that
-    // locates the failure to standard error, e.g.
-    // "pullback: line 3: entry 3: field d: expected an integer, found ".5 0 0 1"".
+    // After a read failed: true when the input ended cleanly, with nothing but
+    // white space after the last complete entry and no read error.
+    bool clean_end() const { return failure_ == failure::clean_end; }
+
+    // After a read failed without a clean end: writes the one line (through
+    // print_message) that locates the failure, e.g.
+    //   pullback: line 3: entry 3: field d: expected an integer, found ".5 0 0 1"
+    //   kindsieve: line 9: entry 5 ends after 6 of 9 fields
+    //   pullback: line 2: entry 2: field time: integer out of range, found "99999999999"
+    //   pullback: read error: Is a directory
+    // The line is where the failing field's text starts (for an entry cut short,
+    // where its last field starts), counted from 1, like the entry. What was
+    // found runs from the field's start to the end of its line (for a number out
+    // of range, just the number), at most 40 bytes, with other than printable
+    // ASCII escaped. Writes nothing after a clean end or before any failure.
     void report_failure() const;
 
+    // After a failed read: how many fields of the failing entry converted.
+    int fields_converted() const { return fields_converted_; }
+    // Entries read in full so far.
+    std::uint64_t entries_read() const { return entries_; }
+
 private:
+    enum class failure { none, clean_end, ended, not_an_integer, not_a_real, integer_range, real_range, read_error };
+    friend class stream_cursor;
+
+    read_outcome read(script_entry& entry, canonical_line* line);
+    read_outcome read_streaming(script_entry& entry);
+    std::uint64_t line_at(const char* p);
+    void count_discarded(const char* begin, const char* end);
+    static void discard_hook(void* self, const char* begin, const char* end);
+
     input_stream& in_;
+    std::size_t window_;
+    std::uint64_t entries_ = 0;
+    // Lines are counted up to this stream offset, lazily.
+    std::uint64_t counted_offset_ = 0;
+    std::uint64_t newlines_ = 0;
+
+    failure failure_ = failure::none;
+    int fields_converted_ = 0;
+    int failed_field_ = 0;
+    std::uint64_t failed_line_ = 0;
+    int read_error_ = 0;
+    static constexpr int found_limit = 40;
+    char found_[found_limit + 1];
+    int found_length_ = 0;
+    bool found_cut_ = false;
+
+    detail::real_digits digits_;
 };
 
 int read_entry(entry_reader& reader, script_entry& entry);
+read_outcome read_entry_line(entry_reader& reader, script_entry& entry, canonical_line& line);
 
 }  // namespace cuekit

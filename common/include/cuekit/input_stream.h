@@ -8,9 +8,13 @@ namespace cuekit {
 // A buffered reader over a file descriptor that lets parsers work in place.
 // The unread bytes are [data(), data() + available()); one byte past them is
 // always readable and holds '\0', so a scanner may stop on it without a bounds
-// test, then check whether it reached the end of the window.
+// test, then check whether it reached the end of the window. Past that byte
+// another `slack` bytes are readable (of no particular value), so that a
+// scanner may load whole words that start within the window.
 class input_stream {
 public:
+    static constexpr std::size_t slack = 64;
+
     explicit input_stream(int fd, std::size_t capacity = std::size_t{1} << 20);
     ~input_stream();
     input_stream(const input_stream&) = delete;
@@ -28,7 +32,8 @@ public:
     // window are invalid afterwards.
     bool fill(std::size_t n);
     // Reads more after the bytes already available, whatever their count; false
-    // when nothing more came (end of input or a read error).
+    // when nothing more came (end of input or a read error). Pointers into the
+    // window are invalid afterwards.
     bool fill_more();
 
     // True once read() has returned 0 or failed.

@@ -1,0 +1,203 @@
+#pragma once
+
+// Recognising, eight bytes at a time, an entry line exactly as the writer
+// prints it, so that it can be passed on as text without converting its reals.
+//
+// The matchers read up to 64 bytes from where they start; the caller's buffer
+// must hold that much readable slack after its data, and a byte the matchers
+// never accept ('\0') right after the data, which stops every match.
+
+#include <bit>
+#include <cstdint>
+
+#include "word_scan.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace cuekit::detail {
+
+// -?(0|[1-9][0-9]*) within the 32-bit range and not "-0", then the terminator.
+// Returns the position after the terminator, or nullptr.
+inline const char* match_canonical_int(const char* p, char terminator, int32_t& out) {
+    bool negative = *p == '-';
+    p += negative;
+    uint64_t w = load_word(p);
+    unsigned n = leading_digits(w);
+    if (n == 0) return nullptr;
+    if ((w & 0xFF) == '0' && (n > 1 || negative)) return nullptr;
+    uint64_t magnitude;
+    if (n < 8) {
+        magnitude = digits_value(w, n);
+    } else {
+        magnitude = digits_value(w, 8);
+        while (n < 11 && static_cast<unsigned>(p[n] - '0') < 10) magnitude = magnitude * 10 + static_cast<unsigned>(p[n++] - '0');
+        if (magnitude > (negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1)) return nullptr;
+    }
+    if (p[n] != terminator) return nullptr;
+    uint32_t bits = static_cast<uint32_t>(magnitude);
+    out = static_cast<int32_t>(negative ? 0u - bits : bits);
+    return p + n + 1;
+}
+
+// -?(0|[1-9][0-9]{0,8})\.[0-9]{6}, then a space. Below 10^9 such a text has at
+// most 15 significant digits, so it converts to the double that prints back as
+// this very text (minus sign of a zero included).
+inline const char* match_canonical_real(const char* p) {
+    p += *p == '-';
+    uint64_t w = load_word(p);
+    unsigned n = leading_digits(w);
+    if (n == 0) return nullptr;
+    if ((w & 0xFF) == '0' && n > 1) return nullptr;
+    if (n == 8 && static_cast<unsigned>(p[8] - '0') < 10) ++n;
+    // The point, six digits and the space, as one word.
+    uint64_t f = load_word(p + n);
+    if ((f & 0xFF) != '.' || (f >> 56) != ' ') return nullptr;
+    if ((non_digit_bytes(f) & 0x0080808080808000) != 0) return nullptr;
+    return p + n + 8;
+}
+
+struct canonical_fields {
+    int32_t kind;
+    int32_t time;
+    const char* time_begin;
+    const char* time_end;
+    const char* end;
+};
+
+// Matches a whole canonical line at p, a byte at a time.
+inline bool match_canonical_line_scalar(const char* p, canonical_fields& where) {
+    int32_t ignored;
+    const char* q = match_canonical_int(p, ' ', where.kind);
+    if (q == nullptr) return false;
+    where.time_begin = q;
+    q = match_canonical_int(q, ' ', where.time);
+    if (q == nullptr) return false;
+    where.time_end = q - 1;
+    if ((q = match_canonical_int(q, ' ', ignored)) == nullptr) return false;
+    if ((q = match_canonical_int(q, ' ', ignored)) == nullptr) return false;
+    if ((q = match_canonical_int(q, ' ', ignored)) == nullptr) return false;
+    if ((q = match_canonical_real(q)) == nullptr) return false;
+    if ((q = match_canonical_real(q)) == nullptr) return false;
+    if ((q = match_canonical_real(q)) == nullptr) return false;
+    if ((q = match_canonical_int(q, '\n', ignored)) == nullptr) return false;
+    where.end = q;
+    return true;
+}
+
+#if defined(__SSE2__)
+
+// One bit per byte of the 64 at p, for each class the grammar needs.
+struct byte_classes {
+    uint64_t space, newline, digit, minus, point, zero;
+};
+
+inline uint64_t bits_of(__m128i a, __m128i b, __m128i c, __m128i d) {
+    return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(a))) |
+           static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(b))) << 16 |
+           static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(c))) << 32 |
+           static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(d))) << 48;
+}
+
+inline byte_classes classify_bytes(const char* p) {
+    __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    __m128i b3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    auto equal = [&](char c) {
+        __m128i v = _mm_set1_epi8(c);
+        return bits_of(_mm_cmpeq_epi8(b0, v), _mm_cmpeq_epi8(b1, v), _mm_cmpeq_epi8(b2, v), _mm_cmpeq_epi8(b3, v));
+    };
+    // Signed compares: bytes from 0x80 up are negative, so never digits.
+    __m128i below = _mm_set1_epi8('0' - 1), above = _mm_set1_epi8('9' + 1);
+    auto digit = [&](__m128i b) { return _mm_and_si128(_mm_cmpgt_epi8(b, below), _mm_cmplt_epi8(b, above)); };
+    return {equal(' '), equal('\n'), bits_of(digit(b0), digit(b1), digit(b2), digit(b3)), equal('-'), equal('.'), equal('0')};
+}
+
+// The value of 1 to 10 digits at p.
+inline uint64_t short_digits_value(const char* p, unsigned n) {
+    if (n <= 8) return digits_value(load_word(p), n);
+    return uint64_t{digits_value(load_word(p), 8)} * powers_of_ten[n - 8] + digits_value(load_word(p + 8), n - 8);
+}
+
+// Matches a whole canonical line at p. Lines of up to 64 bytes are checked
+// with masks of byte classes, the whole line at once; longer ones a byte at a
+// time.
+inline bool match_canonical_line(const char* p, canonical_fields& where) {
+    byte_classes c = classify_bytes(p);
+    uint64_t newline = c.newline & (0 - c.newline);  // the first line feed
+    if (newline == 0) return match_canonical_line_scalar(p, where);
+    uint64_t line = newline | (newline - 1);
+    uint64_t spaces = c.space & line;
+    uint64_t digits = c.digit & line;
+    uint64_t separators = spaces | newline;
+
+    // The eight spaces, which end the first eight fields.
+    unsigned end[8];
+    uint64_t rest = spaces;
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        end[i] = static_cast<unsigned>(std::countr_zero(rest));  // 64 once none are left
+        rest &= rest - 1;
+    }
+    if (rest != 0 || end[7] >= 64) return false;
+
+    uint64_t starts = (spaces << 1) | 1;
+    uint64_t negative = c.minus & starts;
+    // Each real's point stands seven bytes before the end of its field.
+    uint64_t points = uint64_t{1} << ((end[5] - 7) & 63) | uint64_t{1} << ((end[6] - 7) & 63) |
+                      uint64_t{1} << ((end[7] - 7) & 63);
+    // Runs of digits, to bound the length of every number.
+    uint64_t run2 = digits & digits >> 1;
+    uint64_t run8 = run2 & run2 >> 2;
+    run8 &= run8 >> 4;
+    uint64_t run10 = run8 & run2 >> 8;
+    uint64_t run11 = run10 & digits >> 10;
+
+    bool ok = true;
+    // Every other byte is a digit, but a sign at a field's start and the point of a real.
+    ok &= (~digits & line & ~separators) == (negative | points);
+    ok &= (points & ~c.point) == 0;
+    // No field is empty or a sign alone.
+    ok &= (separators & separators >> 1) == 0;
+    ok &= (negative & separators >> 1) == 0;
+    // A real has 1 to 9 digits before its point; no number has more than 10.
+    ok &= (points >> 1 & ~digits) == 0;
+    ok &= (points >> 10 & run10) == 0;
+    ok &= run11 == 0;
+    // No leading zero, and no integer "-0".
+    uint64_t firsts = (starts & ~negative) | negative << 1;
+    ok &= (firsts & c.zero & digits >> 1) == 0;
+    ok &= (negative << 1 & c.zero & separators >> 1) == 0;
+    if (!ok) return false;
+
+    // Ten digits (only integers have so many) may lie beyond the 32-bit range.
+    if (run10 != 0) {
+        for (uint64_t r = run10; r != 0; r &= r - 1) {
+            unsigned first = static_cast<unsigned>(std::countr_zero(r));
+            uint64_t limit = first != 0 && p[first - 1] == '-' ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
+            if (short_digits_value(p + first, 10) > limit) return false;
+        }
+    }
+    auto int_value = [&](unsigned start, unsigned stop) {
+        bool minus = p[start] == '-';
+        start += minus;
+        uint32_t v = static_cast<uint32_t>(short_digits_value(p + start, stop - start));
+        return static_cast<int32_t>(minus ? 0u - v : v);
+    };
+    where.kind = int_value(0, end[0]);
+    where.time = int_value(end[0] + 1, end[1]);
+    where.time_begin = p + end[0] + 1;
+    where.time_end = p + end[1];
+    where.end = p + std::countr_zero(newline) + 1;
+    return true;
+}
+
+#else
+
+inline bool match_canonical_line(const char* p, canonical_fields& where) { return match_canonical_line_scalar(p, where); }
+
+#endif
+
+}  // namespace cuekit::detail

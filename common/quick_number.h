@@ -1,0 +1,84 @@
+#pragma once
+
+// The common shapes of numbers, taken a word at a time: short integers, and
+// reals of at most 19 digits with an exponent of at most 3 digits. Each either takes the whole token exactly as the full rules
+// (number_scanner.h) would, with the same value, or takes nothing and leaves
+// the number to them. They need the buffer guarantees of word_scan.h.
+
+#include <cstdint>
+
+#include "real_conversion.h"
+#include "word_scan.h"
+
+namespace cuekit::detail {
+
+// An optional sign and 1 to 7 digits (so always in range).
+inline bool quick_int(const char*& p, int32_t& out) {
+    const char* q = p;
+    bool negative = *q == '-';
+    q += *q == '-' || *q == '+';
+    uint64_t w = load_word(q);
+    unsigned n = leading_digits(w);
+    if (n - 1 >= 7) return false;
+    uint32_t v = digits_value(w, n);
+    out = static_cast<int32_t>(negative ? 0u - v : v);
+    p = q + n;
+    return true;
+}
+
+// Takes a run of digits into mantissa, a word at a time; false when the digits
+// taken in all would pass `limit`.
+inline bool take_digits(const char*& q, uint64_t& mantissa, unsigned& taken, unsigned limit) {
+    for (;;) {
+        uint64_t w = load_word(q);
+        unsigned n = leading_digits(w);
+        if (taken + n > limit) return false;
+        if (n != 0) mantissa = mantissa * powers_of_ten[n] + digits_value(w, n);
+        q += n;
+        taken += n;
+        if (n < 8) return true;
+    }
+}
+
+// Reals of at most 19 digits (leading zeros included) with an exponent of at
+// most 3 digits, converted by short_decimal_value.
+inline bool quick_real(const char*& p, double& out) {
+    const char* q = p;
+    bool negative = *q == '-';
+    q += *q == '-' || *q == '+';
+    uint64_t mantissa = 0;
+    unsigned digits = 0;
+    if (!take_digits(q, mantissa, digits, 19)) return false;
+    unsigned whole = digits;
+    if (*q == '.') {
+        ++q;
+        if (!take_digits(q, mantissa, digits, 19)) return false;
+    }
+    // No digit at all ("inf", "nan", ".", a sign alone, garbage): the full rules.
+    if (digits == 0) return false;
+    int scale = -static_cast<int>(digits - whole);
+    int next = *q | 0x20;
+    if (next == 'e') {
+        const char* e = q + 1;
+        bool negative_exponent = *e == '-';
+        e += *e == '-' || *e == '+';
+        uint64_t x = load_word(e);
+        unsigned n = leading_digits(x);
+        // A dangling exponent, or a long one: the full rules.
+        if (n - 1 >= 3) return false;
+        int exponent = static_cast<int>(digits_value(x, n));
+        scale += negative_exponent ? -exponent : exponent;
+        q = e + n;
+    } else if (next == 'x') {
+        return false;  // perhaps "0x", a hexadecimal real
+    }
+    if (mantissa == 0) {
+        out = negative ? -0.0 : 0.0;
+    } else if (scale < -27 || scale > 27 || !short_decimal_value(mantissa, scale, negative, out)) {
+        return false;
+    }
+    p = q;
+    return true;
+}
+
+}  // namespace cuekit::detail

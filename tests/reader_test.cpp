@@ -1,0 +1,943 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <random>
+#include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "canonical_line.h"
+#include "cuekit/diagnostics.h"
+#include "cuekit/entry_reader.h"
+#include "cuekit/entry_writer.h"
+
+namespace {
+
+using cuekit::canonical_line;
+using cuekit::entry_reader;
+using cuekit::input_stream;
+using cuekit::read_outcome;
+using cuekit::script_entry;
+
+constexpr const char* entry_format = "%d %d %d %d %d %lf %lf %lf %d\n";
+
+// Buffer sizes the reader is run with: tiny ones make every number cross refills.
+constexpr std::size_t capacities[] = {1, 2, 3, 7, 16, 64, 4096, std::size_t{1} << 20};
+
+// Larger runs for the sweep (an environment variable set by its CTest entry).
+int sweep_factor() {
+    const char* value = std::getenv("CUEKIT_READER_SWEEP");
+    return value != nullptr ? std::atoi(value) : 1;
+}
+
+bool integer_field(int i) { return i < 5 || i == 8; }
+
+int32_t& int_field(script_entry& e, int i) {
+    int32_t* fields[] = {&e.kind, &e.time, &e.d, &e.x, &e.y, nullptr, nullptr, nullptr, &e.flag};
+    return *fields[i];
+}
+double& real_field(script_entry& e, int i) {
+    double* fields[] = {nullptr, nullptr, nullptr, nullptr, nullptr, &e.angle, &e.zx, &e.zy, nullptr};
+    return *fields[i];
+}
+uint64_t field_bits(script_entry e, int i) {
+    return integer_field(i) ? static_cast<uint32_t>(int_field(e, i)) : std::bit_cast<uint64_t>(real_field(e, i));
+}
+
+std::string describe_field(script_entry e, int i) {
+    char text[96];
+    if (integer_field(i)) {
+        std::snprintf(text, sizeof text, "%d (0x%08x)", int_field(e, i), static_cast<uint32_t>(int_field(e, i)));
+    } else {
+        std::snprintf(text, sizeof text, "%a (0x%016llx)", real_field(e, i),
+                      static_cast<unsigned long long>(field_bits(e, i)));
+    }
+    return text;
+}
+
+// What an untouched record holds: values no read produces.
+script_entry untouched_entry() {
+    script_entry e;
+    for (int i = 0; i < 9; ++i) {
+        if (integer_field(i)) {
+            int_field(e, i) = 0x5eed0000 + i;
+        } else {
+            real_field(e, i) = std::bit_cast<double>(uint64_t{0x7ff4000000000000} + static_cast<uint64_t>(i));
+        }
+    }
+    return e;
+}
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        char buf[8];
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+std::string shown(const std::string& text) {
+    if (text.size() <= 600) return "\"" + escaped(text) + "\"";
+    return "\"" + escaped(text.substr(0, 600)) + "\"... (" + std::to_string(text.size()) + " bytes)";
+}
+
+int memfd_holding(const std::string& text) {
+    int fd = memfd_create("reader_test", MFD_CLOEXEC);
+    if (fd < 0) std::abort();
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) std::abort();
+        done += static_cast<std::size_t>(n);
+    }
+    lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+std::string format_line(const script_entry& e) {
+    char line[cuekit::max_entry_line];
+    return std::string(line, cuekit::format_entry(line, e));
+}
+
+// One read: how many fields converted (9: the entry), the record after it,
+// and where the stream stood after a successful read.
+struct one_read {
+    int converted;
+    script_entry entry;
+    long offset;
+    bool canonical;
+    std::string line;  // the text of a canonical line
+    one_read(int c, script_entry e, long o) : converted(c), entry(e), offset(o), canonical(false) {}
+};
+
+struct reading {
+    std::vector<one_read> reads;  // the last one failed
+    bool clean = false;
+};
+
+bool all_space(const std::string& text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        char c = text[i];
+        if (!(c == ' ' || (c >= '\t' && c <= '\r'))) return false;
+    }
+    return true;
+}
+
+bool integer_in_range(const std::string& token) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (token[i] == '+' || token[i] == '-') negative = token[i++] == '-';
+    while (i + 1 < token.size() && token[i] == '0') ++i;
+    std::string digits = token.substr(i);
+    const char* limit = negative ? "2147483648" : "2147483647";
+    return digits.size() < 10 || (digits.size() == 10 && digits <= limit);
+}
+
+// The first field, among the `converted` ones of the entry starting at
+// `start`, that lies beyond its range (our one departure from the library), or
+// -1. Each field is taken again on its own, "%n" giving its text.
+int first_out_of_range(const std::string& text, long start, int converted, const script_entry& whole) {
+    if (converted == 0) return -1;
+    FILE* f = fmemopen(const_cast<char*>(text.data() + start), text.size() - static_cast<std::size_t>(start), "r");
+    int found = -1;
+    for (int i = 0; i < converted && found < 0; ++i) {
+        long before = std::ftell(f);
+        int a = -1, b = -1;
+        script_entry single = untouched_entry();
+        int r = integer_field(i) ? std::fscanf(f, " %n%d%n", &a, &int_field(single, i), &b)
+                                 : std::fscanf(f, " %n%lf%n", &a, &real_field(single, i), &b);
+        if (r != 1 || field_bits(single, i) != field_bits(whole, i)) {
+            ADD_FAILURE() << "field-by-field fscanf disagrees with the whole format on " << shown(text) << " field " << i;
+            break;
+        }
+        std::string token = text.substr(static_cast<std::size_t>(start + before + a), static_cast<std::size_t>(b - a));
+        if (integer_field(i)) {
+            if (!integer_in_range(token)) found = i;
+        } else if (std::isinf(real_field(single, i))) {
+            std::size_t k = token[0] == '+' || token[0] == '-' ? 1 : 0;
+            if ((token[k] | 0x20) != 'i') found = i;
+        }
+    }
+    std::fclose(f);
+    return found;
+}
+
+// Every read a program makes, by fscanf itself, with our range rule applied to
+// the numbers it took.
+reading read_with_fscanf(const std::string& text) {
+    reading result;
+    if (text.empty()) {
+        result.reads.emplace_back(0, untouched_entry(), -1);
+        result.clean = true;
+        return result;
+    }
+    FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    long start = 0;
+    for (;;) {
+        script_entry e = untouched_entry();
+        int r = std::fscanf(f, entry_format, &e.kind, &e.time, &e.d, &e.x, &e.y, &e.angle, &e.zx, &e.zy, &e.flag);
+        if (r == EOF) r = 0;
+        long end = std::ftell(f);
+        int bad = first_out_of_range(text, start, r, e);
+        if (bad >= 0) {
+            script_entry kept = untouched_entry();
+            for (int i = 0; i < bad; ++i) {
+                if (integer_field(i)) int_field(kept, i) = int_field(e, i);
+                else real_field(kept, i) = real_field(e, i);
+            }
+            result.reads.emplace_back(bad, kept, -1);
+            break;
+        }
+        if (r != 9) {
+            result.reads.emplace_back(r, e, -1);
+            result.clean = r == 0 && all_space(text, static_cast<std::size_t>(start));
+            break;
+        }
+        result.reads.emplace_back(9, e, end);
+        start = end;
+    }
+    std::fclose(f);
+    return result;
+}
+
+enum class api { entry, line };
+
+reading read_with_reader(int fd, std::size_t capacity, api which) {
+    reading result;
+    input_stream in(fd, capacity);
+    entry_reader reader(in);
+    for (;;) {
+        one_read r{0, untouched_entry(), -1};
+        bool ok;
+        if (which == api::line) {
+            canonical_line line;
+            read_outcome outcome = read_entry_line(reader, r.entry, line);
+            ok = outcome != read_outcome::failed;
+            if (outcome == read_outcome::canonical) {
+                r.canonical = true;
+                r.line.assign(line.begin, line.end);
+                std::string time(line.time_begin, line.time_end);
+                if (time != std::to_string(r.entry.time)) r.line += " [time text " + time + "]";
+            }
+        } else {
+            ok = read_entry(reader, r.entry) == 0;
+        }
+        r.converted = ok ? 9 : reader.fields_converted();
+        if (ok) r.offset = static_cast<long>(in.offset_of(in.data()));
+        result.reads.push_back(r);
+        if (!ok) break;
+    }
+    result.clean = reader.clean_end();
+    if (reader.entries_read() != result.reads.size() - 1) {
+        result.reads.back().line = "entries_read() is " + std::to_string(reader.entries_read());
+    }
+    return result;
+}
+
+reading read_with_reader(const std::string& text, std::size_t capacity, api which) {
+    int fd = memfd_holding(text);
+    reading result = read_with_reader(fd, capacity, which);
+    close(fd);
+    return result;
+}
+
+// Empty when the two readings agree; else what differs first.
+std::string difference(const reading& want, const reading& got, api which) {
+    std::size_t n = std::min(want.reads.size(), got.reads.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        const one_read& w = want.reads[k];
+        const one_read& g = got.reads[k];
+        std::string where = "read " + std::to_string(k + 1) + ": ";
+        if (w.converted != g.converted) {
+            return where + "fscanf converts " + std::to_string(w.converted) + " fields, the reader " +
+                   std::to_string(g.converted);
+        }
+        for (int i = 0; i < 9; ++i) {
+            if (g.canonical && i >= 2) continue;  // only kind and time are converted
+            if (field_bits(w.entry, i) != field_bits(g.entry, i)) {
+                return where + "field " + cuekit::field_names[i] + ": fscanf " + describe_field(w.entry, i) +
+                       ", the reader " + describe_field(g.entry, i);
+            }
+        }
+        if (g.canonical && g.line != format_line(w.entry)) {
+            return where + "canonical line " + shown(g.line) + " but write_entry gives " + shown(format_line(w.entry));
+        }
+        if (!g.canonical && !g.line.empty()) return where + g.line;
+        if (which == api::entry && w.offset != g.offset) {
+            return where + "fscanf leaves the stream at " + std::to_string(w.offset) + ", the reader at " +
+                   std::to_string(g.offset);
+        }
+    }
+    if (want.reads.size() != got.reads.size()) {
+        return "fscanf makes " + std::to_string(want.reads.size()) + " reads, the reader " +
+               std::to_string(got.reads.size());
+    }
+    if (want.clean != got.clean) return std::string("clean end: fscanf ") + (want.clean ? "yes" : "no") + ", the reader " + (got.clean ? "yes" : "no");
+    return "";
+}
+
+// Compares the reader with fscanf on one text; returns false (after reporting) on a difference.
+bool agrees_with_fscanf(const std::string& text, std::size_t capacity, api which) {
+    reading want = read_with_fscanf(text);
+    reading got = read_with_reader(text, capacity, which);
+    std::string diff = difference(want, got, which);
+    if (diff.empty()) return true;
+    ADD_FAILURE() << "input " << shown(text) << "\ncapacity " << capacity
+                  << (which == api::line ? ", read_entry_line" : ", read_entry") << "\n"
+                  << diff;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Generated texts
+
+class text_maker {
+public:
+    explicit text_maker(uint64_t seed) : rng_(seed) {}
+
+    int pick(int n) { return static_cast<int>(rng_() % static_cast<uint64_t>(n)); }
+    bool chance(int percent) { return pick(100) < percent; }
+
+    std::string digits(int n, bool leading_zero_ok = true) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += static_cast<char>('0' + (i == 0 && !leading_zero_ok ? 1 + pick(9) : pick(10)));
+        return s;
+    }
+
+    std::string sign() {
+        int r = pick(10);
+        return r < 6 ? "" : r < 9 ? "-" : "+";
+    }
+
+    std::string integer() {
+        std::string s = sign();
+        int z = pick(100);
+        if (z >= 80) s += std::string(static_cast<std::size_t>(z >= 95 ? 20 + pick(20) : 1 + pick(3)), '0');
+        static const char* edges[] = {"2147483647", "2147483648", "2147483649", "4294967295", "4294967296",
+                                      "9999999999", "0",          "99999999999999999999"};
+        int form = pick(10);
+        if (form < 4) return s + std::to_string(pick(1000));
+        if (form < 8) return s + digits(1 + pick(10), false);
+        return s + edges[pick(8)];
+    }
+
+    double random_double() {
+        // All magnitudes, subnormals, infinities and NaNs included.
+        return std::bit_cast<double>(rng_());
+    }
+
+    std::string printed(const char* format, double v) {
+        char text[512];
+        std::snprintf(text, sizeof text, format, v);
+        return text;
+    }
+
+    std::string case_mixed(const char* word) {
+        std::string s;
+        for (const char* p = word; *p; ++p) s += static_cast<char>(chance(50) ? *p - 32 : *p);
+        return s;
+    }
+
+    std::string special() {
+        static const char* words[] = {"inf", "infinity", "nan", "i", "in", "infi", "infin", "infinit", "n", "na",
+                                      "nan(", "nan()", "nan(123)", "infinityy", "nanx", "infx"};
+        return sign() + case_mixed(words[pick(16)]);
+    }
+
+    std::string exponent(char letter) {
+        std::string s(1, chance(50) ? letter : static_cast<char>(letter - 32));
+        int r = pick(10);
+        if (r < 2) s += sign();
+        else s += r < 5 ? "-" : r < 7 ? "+" : "";
+        int form = pick(10);
+        if (form < 2) return s;  // dangling
+        if (form < 8) return s + digits(1 + pick(3));
+        static const char* large[] = {"308", "309", "310", "320", "323", "324", "325", "400", "99999", "999999999999999999999"};
+        return s + large[pick(10)];
+    }
+
+    std::string decimal() {
+        std::string s = sign() + digits(pick(4) == 0 ? pick(25) : pick(4));
+        if (chance(70)) s += "." + digits(pick(4) == 0 ? pick(25) : pick(8));
+        if (chance(35)) s += exponent('e');
+        return s;
+    }
+
+    std::string hex() {
+        std::string s = sign() + (chance(50) ? "0x" : "0X");
+        const char* hexdigits = "0123456789abcdefABCDEF";
+        int n = pick(4) == 0 ? pick(22) : pick(5);
+        for (int i = 0; i < n; ++i) s += hexdigits[pick(22)];
+        if (chance(50)) {
+            s += '.';
+            n = pick(4) == 0 ? pick(22) : pick(5);
+            for (int i = 0; i < n; ++i) s += hexdigits[pick(22)];
+        }
+        if (chance(50)) s += exponent('p');
+        return s;
+    }
+
+    // The exact decimal text of the point halfway between two neighbouring
+    // doubles, and texts just beside it, far beyond the digits strtod needs.
+    std::string near_halfway() {
+        double d;
+        do d = std::fabs(random_double()); while (!std::isfinite(d) || d == 0 || std::nextafter(d, HUGE_VAL) == HUGE_VAL);
+        long double mid = (static_cast<long double>(d) + std::nextafter(d, HUGE_VAL)) / 2;
+        static char text[1400];
+        std::snprintf(text, sizeof text, "%.1100Le", mid);
+        std::string s(text);
+        std::size_t e = s.find('e');
+        std::string mantissa = s.substr(0, e), exp = s.substr(e);
+        while (mantissa.back() == '0') mantissa.pop_back();
+        switch (pick(5)) {
+            case 0: break;                                                        // the tie itself
+            case 1: mantissa += "1"; break;                                       // just above
+            case 2: mantissa += std::string(static_cast<std::size_t>(400 + pick(800)), '0') + "1"; break;  // above, far out
+            case 3: mantissa = mantissa.substr(0, std::max<std::size_t>(3, mantissa.size() - 1 - static_cast<std::size_t>(pick(3)))); break;  // below
+            default: mantissa += std::string(static_cast<std::size_t>(pick(900)), '0'); break;
+        }
+        return (chance(30) ? "-" : "") + mantissa + exp;
+    }
+
+    // Up to 19 significant digits of such a halfway point, at magnitudes where
+    // the digits and the power of ten are still exact in 64 bits.
+    std::string near_halfway_short() {
+        double d = std::ldexp(1.0 + static_cast<double>(rng_() >> 12) * 0x1p-52, pick(150) - 60);
+        long double mid = (static_cast<long double>(d) + std::nextafter(d, HUGE_VAL)) / 2;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*Le", 15 + pick(4), mid);
+        return (chance(30) ? "-" : "") + std::string(text);
+    }
+
+    std::string garbage() {
+        static const char alphabet[] = "+-.eEpPxX0123456789abcdefinINaAtTyY()_,;";
+        std::string s;
+        int n = 1 + pick(4);
+        for (int i = 0; i < n; ++i) {
+            s += chance(85) ? alphabet[pick(sizeof alphabet - 1)] : static_cast<char>(pick(256));
+        }
+        return s;
+    }
+
+    std::string real() {
+        int form = pick(100);
+        if (form < 15) return printed("%f", (chance(50) ? -1 : 1) * std::ldexp(static_cast<double>(rng_() >> 11), -53 + pick(85)));
+        if (form < 25) return printed(chance(50) ? "%.17g" : "%.6g", random_double());
+        if (form < 32) return printed(chance(50) ? "%a" : "%A", random_double());
+        if (form < 55) return decimal();
+        if (form < 63) return hex();
+        if (form < 71) return special();
+        if (form < 74) return near_halfway();
+        if (form < 76) return near_halfway_short();
+        if (form < 80) return sign() + digits(20 + pick(1200));
+        if (form < 93) return integer();
+        return garbage();
+    }
+
+    std::string field(int i) {
+        if (integer_field(i)) {
+            int form = pick(100);
+            return form < 86 ? integer() : form < 95 ? real() : garbage();
+        }
+        return real();
+    }
+
+    std::string space() {
+        int form = pick(100);
+        if (form < 60) return " ";
+        if (form < 72) return "\n";
+        if (form < 76) return "";  // numbers glued together
+        static const char blanks[] = " \t\n\v\f\r";
+        std::string s;
+        int n = 1 + pick(4);
+        for (int i = 0; i < n; ++i) s += blanks[pick(6)];
+        return s;
+    }
+
+    std::string canonical_line() {
+        script_entry e;
+        for (int i = 0; i < 9; ++i) {
+            if (integer_field(i)) {
+                int_field(e, i) = static_cast<int32_t>(static_cast<uint32_t>(chance(80) ? rng_() % 20000 : rng_()));
+            } else {
+                // Below 2^29, so under 10^9; the smallest print as (-)0.000000.
+                real_field(e, i) = (chance(50) ? -1.0 : 1.0) * std::ldexp(static_cast<double>(rng_() >> 11), -73 + pick(50));
+            }
+        }
+        return format_line(e);
+    }
+
+    std::string entry() {
+        if (chance(25)) return canonical_line();
+        std::string s;
+        for (int i = 0; i < 9; ++i) s += space() + field(i);
+        int end = pick(10);
+        return s + (end < 6 ? "\n" : end < 8 ? "\r\n" : space());
+    }
+
+    std::string text() {
+        std::string s;
+        int n = pick(4);
+        for (int i = 0; i < n; ++i) s += entry();
+        if (chance(10)) s += garbage();
+        if (chance(20) && !s.empty()) s.resize(static_cast<std::size_t>(pick(static_cast<int>(s.size()))));
+        return s;
+    }
+
+private:
+    std::mt19937_64 rng_;
+};
+
+// ---------------------------------------------------------------------------
+
+TEST(ReaderDifferential, AgreesWithFscanfOnGeneratedTexts) {
+    text_maker maker(20240611);
+    int cases = 20000 * sweep_factor();
+    int failures = 0;
+    for (int k = 0; k < cases && failures < 10; ++k) {
+        std::string text = maker.text();
+        std::size_t capacity = capacities[static_cast<std::size_t>(k) % std::size(capacities)];
+        if (!agrees_with_fscanf(text, capacity, k % 2 == 0 ? api::entry : api::line)) ++failures;
+    }
+}
+
+// Texts of many entries, so that entries meet the window's end in every way.
+TEST(ReaderDifferential, AgreesWithFscanfOnLongTexts) {
+    text_maker maker(77);
+    int cases = 40 * sweep_factor();
+    int failures = 0;
+    for (int k = 0; k < cases && failures < 5; ++k) {
+        std::string text;
+        while (text.size() < 40000) text += maker.entry();
+        for (std::size_t capacity : {std::size_t{61}, std::size_t{4096}, std::size_t{1} << 20}) {
+            if (!agrees_with_fscanf(text, capacity, k % 2 == 0 ? api::entry : api::line)) ++failures;
+        }
+    }
+}
+
+// Reals of up to 19 digits next to halfway points: where a fast conversion
+// would round twice.
+TEST(ReaderDifferential, ShortRealsNextToHalfwayPoints) {
+    text_maker maker(4242);
+    int cases = 20000 * sweep_factor();
+    for (int k = 0; k < cases; ++k) {
+        std::string text = "1 2 3 4 5 " + maker.near_halfway_short() + " " + maker.near_halfway_short() + " " +
+                           maker.near_halfway_short() + " 9\n";
+        if (!agrees_with_fscanf(text, 4096, api::entry)) return;
+    }
+}
+
+// The reading rules worth naming, each checked against fscanf and cut short at
+// every position.
+const std::string crafted_texts[] = {
+    "",
+    " \t\n\v\f\r ",
+    "1 250 40 35 -35 -0.785398 0.300000 0.310000 1\n",
+    "1 250 40 35 -35 -0.785398 0.300000 0.310000 1",                // no final line feed
+    "1 2 3 4 5 6 7 8 9 10\n1 2 3 4 5 6 7 8\n",                      // ten then eight
+    "1 2 3 4 5 6 7 8\n9\n",                                          // the ninth on the next line
+    "1 150.5 3 4 5 6 7 8 9\n",                                      // a real in an integer field
+    "1 2 3 4 5 .5 -.5 +.5 1\r\n1 2 3 4 5 5. 1e 1E+ 1\r\n",
+    "5-3 1 2 3 1e5e3 0x1p nan( 1",
+    "1 2 3 4 5 nan(1) 2 3 4",
+    "1 2 3 4 5 6 infinit 8 9",
+    "1 2 3 4 5 6 7 8 9 word",
+    "+5 007 -0 -0000002147483648 2147483647 1e3 0.3000004 -0.0000004 +0",
+    "1 2 3 4 5 0x 1 2 3", "1 2 3 4 5 0x. 0X.P 0x1.8p1 4", "1 2 3 4 5 -0x.p1 0xp1 3 4",
+    "1 2 3 4 5 INF -Infinity NaN 9", "1 2 3 4 5 -nan +inf nanx 9", "1 2 3 4 5 1e-+5 1e+-5 1e5.5 9",
+    "1 2 3 4 5 4.9e-324 2.4703282292062327e-324 2.4703282292062328e-324 9",
+    "1 2 3 4 5 1.7976931348623157e308 1.7976931348623159e308 1e309 9",
+    "1 2 3 4 5 0x1.fffffffffffff8p1023 2 3 4",
+    "1 2 3 4 5 9007199254740993 9007199254740993000000000000000000001 2 3",
+    "2147483648 2 3 4 5 6 7 8 9", "-2147483649 2 3 4 5 6 7 8 9", "1 2 3 4 5 6 7 8 00000000000000000004294967296",
+    std::string("1 2\0003 4 5 6 7 8 9", 17),
+    "0x10 2 3 4 5 6 7 8 9",
+    "1\v2\f3\r4\t5\n6 7 8 9 1 2 3 4 5 6 7 8 9\n\n\n",
+};
+
+TEST(ReaderDifferential, CraftedTextsAndEveryPrefix) {
+    for (const std::string& text : crafted_texts) {
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            std::string prefix = text.substr(0, cut);
+            for (std::size_t capacity : {std::size_t{1}, std::size_t{5}, std::size_t{1} << 20}) {
+                for (api which : {api::entry, api::line}) {
+                    if (!agrees_with_fscanf(prefix, capacity, which)) return;
+                }
+            }
+        }
+    }
+}
+
+TEST(ReaderDifferential, GeneratedTextsCutAtEveryPosition) {
+    text_maker maker(5150);
+    int cases = 60 * sweep_factor();
+    for (int k = 0; k < cases; ++k) {
+        std::string text = maker.entry() + maker.entry();
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            std::size_t capacity = capacities[(static_cast<std::size_t>(k) + cut) % std::size(capacities)];
+            if (!agrees_with_fscanf(text.substr(0, cut), capacity, cut % 2 == 0 ? api::entry : api::line)) return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The canonical line: reported only where copying the text is exact.
+
+TEST(ReaderCanonicalLine, CopyEqualsWriteEntryForNearCanonicalLines) {
+    text_maker maker(31337);
+    static const char* replacements[] = {"+5", "05", "-0", "00", "2147483648", "-2147483648", "-2147483649",
+                                         "1.0000000", "1.00000", "-0.000000", "0.000000", "00.000000", ".500000",
+                                         "1000000000.000000", "999999999.999999", "-999999999.999999", "1e5",
+                                         "0x1p1", "inf", "12345678", "123456789", "1234567890", "-1234567890.000000",
+                                         "0.5", "5.", "1.000000\t"};
+    int cases = 20000 * sweep_factor();
+    int canonical_seen = 0;
+    for (int k = 0; k < cases; ++k) {
+        std::string line = maker.canonical_line();
+        int mutation = maker.pick(10);
+        if (mutation < 7) {
+            // Replace one field's text.
+            std::vector<std::size_t> starts{0};
+            for (std::size_t i = 0; i < line.size(); ++i) if (line[i] == ' ') starts.push_back(i + 1);
+            std::size_t f = static_cast<std::size_t>(maker.pick(9));
+            std::size_t end = f + 1 < starts.size() ? starts[f + 1] - 1 : line.size() - 1;
+            line = line.substr(0, starts[f]) + replacements[maker.pick(std::size(replacements))] + line.substr(end);
+        } else if (mutation < 9) {
+            // Change one byte of the layout.
+            std::size_t at = static_cast<std::size_t>(maker.pick(static_cast<int>(line.size())));
+            static const char bytes[] = " \t\r\n-+.0x";
+            line.insert(at, 1, bytes[maker.pick(9)]);
+        }
+        std::string text = line + maker.canonical_line();
+        reading got = read_with_reader(text, 4096, api::line);
+        if (!got.reads.empty() && got.reads[0].canonical) ++canonical_seen;
+        if (!agrees_with_fscanf(text, 4096, api::line)) return;
+    }
+    // The fast path must actually be taken: a tenth of the lines are left as
+    // the writer printed them, and some replacements are canonical too.
+    EXPECT_GT(canonical_seen, cases / 8);
+}
+
+TEST(ReaderCanonicalLine, WhatTheWriterPrintsIsCanonical) {
+    text_maker maker(99);
+    std::string text;
+    std::vector<std::string> lines;
+    for (int k = 0; k < 3000; ++k) {
+        lines.push_back(maker.canonical_line());
+        text += lines.back();
+    }
+    lines.push_back("-2147483648 2147483647 0 -1 1 -0.000000 999999999.999999 -999999999.999999 -2147483648\n");
+    text += lines.back();
+    int fd = memfd_holding(text);
+    input_stream in(fd);
+    entry_reader reader(in);
+    script_entry e;
+    canonical_line line;
+    for (const std::string& want : lines) {
+        ASSERT_EQ(read_entry_line(reader, e, line), read_outcome::canonical) << shown(want);
+        ASSERT_EQ(std::string(line.begin, line.end), want);
+        std::string prefix(line.begin, line.time_begin), time(line.time_begin, line.time_end);
+        EXPECT_EQ(prefix + time + std::string(line.time_end, line.end), want);
+        EXPECT_EQ(time, std::to_string(e.time));
+        EXPECT_EQ(prefix, std::to_string(e.kind) + " ");
+    }
+    EXPECT_EQ(read_entry_line(reader, e, line), read_outcome::failed);
+    EXPECT_TRUE(reader.clean_end());
+    close(fd);
+}
+
+TEST(ReaderCanonicalLine, OnlyKindAndTimeAreConverted) {
+    int fd = memfd_holding("7 8 9 10 11 1.000000 2.000000 3.000000 12\n");
+    input_stream in(fd);
+    entry_reader reader(in);
+    script_entry e = untouched_entry();
+    canonical_line line;
+    ASSERT_EQ(read_entry_line(reader, e, line), read_outcome::canonical);
+    EXPECT_EQ(e.kind, 7);
+    EXPECT_EQ(e.time, 8);
+    for (int i = 2; i < 9; ++i) EXPECT_EQ(field_bits(e, i), field_bits(untouched_entry(), i)) << i;
+    close(fd);
+}
+
+// The matcher that checks a line with masks, the whole line at once, against
+// the one that walks it byte by byte, on lines near the canonical form, with
+// stray text after the '\0' that ends the data.
+TEST(ReaderCanonicalLine, WordMatcherAgreesWithByteMatcher) {
+    text_maker maker(8086);
+    auto digits_text = [&](int n) {
+        std::string d;
+        for (int i = 0; i < n; ++i) d += static_cast<char>('0' + (i == 0 && maker.chance(80) ? 1 + maker.pick(9) : maker.pick(10)));
+        return d;
+    };
+    auto int_text = [&] {
+        int form = maker.pick(20);
+        if (form == 0) return std::string(maker.chance(50) ? "-0" : "0");
+        if (form == 1) return std::string(maker.chance(50) ? "2147483648" : "-2147483649");
+        if (form == 2) return std::string(maker.chance(50) ? "2147483647" : "-2147483648");
+        return (maker.chance(30) ? "-" : "") + digits_text(1 + maker.pick(form == 3 ? 12 : 5));
+    };
+    auto real_text = [&] {
+        std::string r = (maker.chance(30) ? "-" : "") + digits_text(maker.pick(20) == 0 ? maker.pick(12) : 1 + maker.pick(3));
+        if (maker.chance(95)) r += ".";
+        return r + digits_text(maker.pick(10) == 0 ? 4 + maker.pick(5) : 6);
+    };
+    const char junk[] = "0123456789 -.\n\t";
+    int cases = 200000 * sweep_factor();
+    int canonical = 0;
+    for (int k = 0; k < cases; ++k) {
+        std::string line;
+        int fields = maker.pick(30) == 0 ? 8 + 2 * maker.pick(2) : 9;
+        for (int i = 0; i < fields; ++i) {
+            if (i > 0) line += maker.pick(40) == 0 ? (maker.chance(50) ? "\t" : "  ") : " ";
+            line += (i >= 5 && i <= 7) != (maker.pick(40) == 0) ? real_text() : int_text();
+        }
+        int ending = maker.pick(40);
+        line += ending == 0 ? " \n" : ending == 1 ? "" : "\n";
+        if (maker.pick(40) == 0) line[static_cast<std::size_t>(maker.pick(static_cast<int>(line.size())))] = "x+-.0 \n"[maker.pick(7)];
+        char buffer[256 + 64];
+        std::memcpy(buffer, line.data(), line.size());
+        buffer[line.size()] = '\0';
+        for (std::size_t i = line.size() + 1; i < sizeof buffer; ++i) buffer[i] = junk[maker.pick(15)];
+        cuekit::detail::canonical_fields by_words{}, by_bytes{};
+        bool words = cuekit::detail::match_canonical_line(buffer, by_words);
+        bool bytes = cuekit::detail::match_canonical_line_scalar(buffer, by_bytes);
+        canonical += bytes;
+        ASSERT_EQ(words, bytes) << shown(line);
+        if (!bytes) continue;
+        ASSERT_EQ(by_words.kind, by_bytes.kind) << shown(line);
+        ASSERT_EQ(by_words.time, by_bytes.time) << shown(line);
+        ASSERT_EQ(by_words.time_begin, by_bytes.time_begin) << shown(line);
+        ASSERT_EQ(by_words.time_end, by_bytes.time_end) << shown(line);
+        ASSERT_EQ(by_words.end, by_bytes.end) << shown(line);
+    }
+    EXPECT_GT(canonical, cases / 10);
+}
+
+// ---------------------------------------------------------------------------
+// Diagnostics
+
+std::string captured_stderr(const std::function<void()>& run) {
+    std::fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    int sink = memfd_create("stderr", MFD_CLOEXEC);
+    dup2(sink, STDERR_FILENO);
+    run();
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string text;
+    lseek(sink, 0, SEEK_SET);
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(sink, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+    close(sink);
+    return text;
+}
+
+struct failure_case {
+    std::string text;
+    uint64_t entries;     // read in full before the failure
+    std::string message;  // empty: a clean end
+};
+
+std::string repeated(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+const std::string full = "1 2 3 4 5 6 7 8 9\n";
+
+TEST(ReaderDiagnostics, LocatesTheFailure) {
+    const failure_case cases[] = {
+        {"", 0, ""},
+        {" \n\t\r\n", 0, ""},
+        {full + full, 2, ""},
+        {full + "1 2 3 4 5 6 7 8 9", 2, ""},
+        {full + full + "1 2 .5 0 0 1\n", 2, "pullback: line 3: entry 3: field d: expected an integer, found \".5 0 0 1\""},
+        {"1 150.5 3 4 5 6 7 8 9\n", 0, "pullback: line 1: entry 1: field d: expected an integer, found \".5 3 4 5 6 7 8 9\""},
+        {repeated("1 2 3 4\n5 6 7 8 9\n", 4) + "1 2 3 4 5 6\n", 4, "pullback: line 9: entry 5 ends after 6 of 9 fields"},
+        {"1 2 3 4 5 6\n\n\n  \n", 0, "pullback: line 1: entry 1 ends after 6 of 9 fields"},
+        {full + "1 99999999999 3 4 5 6 7 8 9\n", 1, "pullback: line 2: entry 2: field time: integer out of range, found \"99999999999\""},
+        {"1 2 3 4 5 6 1e999 8 9\n", 0, "pullback: line 1: entry 1: field zx: real out of range, found \"1e999\""},
+        {"1 2 3 4 5 6 -0x1p1024 8 9\n", 0, "pullback: line 1: entry 1: field zx: real out of range, found \"-0x1p1024\""},
+        {full + "1 2 3 4 5 6 7 8 9 word\n", 2, "pullback: line 2: entry 3: field kind: expected an integer, found \"word\""},
+        {"1 2 3 4 5 6 7 infinit 9\n", 0, "pullback: line 1: entry 1: field zy: expected a real, found \"infinit 9\""},
+        {"1 2 3 4 5 6 7 8 -", 0, "pullback: line 1: entry 1: field flag: expected an integer, found \"-\""},
+        {"1 2 3 4 5 6 7 8 9\r\n1 2 x y\r\n", 1, "pullback: line 2: entry 2: field d: expected an integer, found \"x y\""},
+        {std::string("1\t2 \x01\xff\"\\\r 4"), 0,
+         "pullback: line 1: entry 1: field d: expected an integer, found \"\\x01\\xff\\\"\\\\\\r 4\""},
+        {std::string("1 2 3 4 5 6 7 8 \0", 17), 0, "pullback: line 1: entry 1: field flag: expected an integer, found \"\\x00\""},
+        {"1 2 3 4 5 6 7 8 abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz\n", 0,
+         "pullback: line 1: entry 1: field flag: expected an integer, found \"abcdefghijklmnopqrstuvwxyzabcdefghijklmn\"..."},
+        {"1 2 3 4 5 6 7 8 " + std::string(60, '9') + "\n", 0,
+         "pullback: line 1: entry 1: field flag: integer out of range, found \"" + std::string(40, '9') + "\"..."},
+        {repeated(full, 1000) + "1 2 3\n\n 4 5 6 7 . 9", 1000, "pullback: line 1003: entry 1001: field zy: expected a real, found \". 9\""},
+    };
+    cuekit::set_program_name("pullback");
+    for (const failure_case& c : cases) {
+        for (std::size_t capacity : {std::size_t{1}, std::size_t{16}, std::size_t{4096}, std::size_t{1} << 20}) {
+            int fd = memfd_holding(c.text);
+            input_stream in(fd, capacity);
+            entry_reader reader(in);
+            script_entry e;
+            while (read_entry(reader, e) == 0) {
+            }
+            std::string message = captured_stderr([&] { reader.report_failure(); });
+            EXPECT_EQ(reader.entries_read(), c.entries) << shown(c.text) << " capacity " << capacity;
+            EXPECT_EQ(reader.clean_end(), c.message.empty()) << shown(c.text) << " capacity " << capacity;
+            EXPECT_EQ(message, c.message.empty() ? "" : c.message + "\n") << shown(c.text) << " capacity " << capacity;
+            // A failed reader stays failed.
+            EXPECT_EQ(read_entry(reader, e), 1);
+            close(fd);
+        }
+    }
+}
+
+TEST(ReaderDiagnostics, ReadErrorIsNamed) {
+    cuekit::set_program_name("kindsieve");
+    int fd = open("/", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    input_stream in(fd);
+    entry_reader reader(in);
+    script_entry e;
+    EXPECT_EQ(read_entry(reader, e), 1);
+    EXPECT_FALSE(reader.clean_end());
+    EXPECT_EQ(captured_stderr([&] { reader.report_failure(); }), "kindsieve: read error: Is a directory\n");
+    close(fd);
+}
+
+// ---------------------------------------------------------------------------
+// Texts far longer than the buffer, through a pipe: bounded memory, exact values.
+
+// Writes the pieces (text, times repeated) to a pipe from a thread; the reader
+// takes the other end.
+class piped_text {
+public:
+    explicit piped_text(std::vector<std::pair<std::string, std::size_t>> pieces) {
+        std::signal(SIGPIPE, SIG_IGN);
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+        read_end_ = fds[0];
+        writer_ = std::thread([pieces = std::move(pieces), fd = fds[1]] {
+            std::string chunk;
+            auto flush = [&] {
+                std::size_t done = 0;
+                while (done < chunk.size()) {
+                    ssize_t n = ::write(fd, chunk.data() + done, chunk.size() - done);
+                    if (n <= 0) return false;
+                    done += static_cast<std::size_t>(n);
+                }
+                chunk.clear();
+                return true;
+            };
+            for (const auto& [text, times] : pieces) {
+                for (std::size_t i = 0; i < times; ++i) {
+                    chunk += text;
+                    if (chunk.size() >= 65536 && !flush()) goto done;
+                }
+            }
+            flush();
+        done:
+            close(fd);
+        });
+    }
+    ~piped_text() {
+        close(read_end_);
+        writer_.join();
+    }
+    int fd() const { return read_end_; }
+
+private:
+    int read_end_;
+    std::thread writer_;
+};
+
+long peak_rss_kib() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(ReaderLongText, NumbersAndBlanksOfAnyLength) {
+    const std::size_t n = std::size_t{8} << 20 << (sweep_factor() > 1 ? 4 : 0);  // 8 MiB, 128 MiB in the sweep
+    std::string ten = std::to_string(n);
+    struct long_case {
+        std::vector<std::pair<std::string, std::size_t>> pieces;
+        double angle;
+    } cases[] = {
+        {{{"1 2 3 4 5 1", 1}, {"0", n}, {"e-" + ten + " 7 8 9\n", 1}}, 1.0},                 // 1 and n zeros, scaled back
+        {{{"1 2 3 4 5 0.", 1}, {"0", n}, {"15e" + std::to_string(n + 1) + " 7 8 9\n", 1}}, 1.5},  // leading zeros after the point
+        {{{"1 2 3 4 5 9007199254740993", 1}, {"0", n}, {"1e-" + std::to_string(n + 1) + " 7 8 9\n", 1}}, 9007199254740994.0},  // a tie broken far out
+        {{{"1 2 3 4 5 9007199254740993", 1}, {"0", n}, {"e-" + ten + " 7 8 9\n", 1}}, 9007199254740992.0},   // the tie itself
+        {{{"1 2 3 4 5", 1}, {" \t\n\r", n / 4}, {"2.5 7 8 9\n", 1}}, 2.5},                     // blanks between fields
+        {{{"1 2 3 4 5 -0x1", 1}, {"0", n}, {"p-" + std::to_string(4 * n) + " 7 8 9\n", 1}}, -1.0},  // a long hexadecimal
+    };
+    long before = peak_rss_kib();
+    for (const long_case& c : cases) {
+        for (std::size_t capacity : {std::size_t{64}, std::size_t{1} << 20}) {
+            piped_text input(c.pieces);
+            input_stream in(input.fd(), capacity);
+            entry_reader reader(in);
+            script_entry e;
+            ASSERT_EQ(read_entry(reader, e), 0) << c.pieces[0].first;
+            EXPECT_EQ(std::bit_cast<uint64_t>(e.angle), std::bit_cast<uint64_t>(c.angle)) << c.pieces[0].first << ": " << e.angle;
+            EXPECT_EQ(e.flag, 9);
+            EXPECT_EQ(read_entry(reader, e), 1);
+            EXPECT_TRUE(reader.clean_end());
+        }
+    }
+    {
+        // Leading zeros keep an integer in range however many there are; the
+        // line of a failure counts the line feeds inside a long blank run.
+        piped_text input({{"-", 1}, {"0", n}, {"2147483648 2 3 4 5 6 7 8 9\n", 1}, {"\n", n / 2}, {"1 2 x", 1}});
+        input_stream in(input.fd());
+        entry_reader reader(in);
+        script_entry e;
+        ASSERT_EQ(read_entry(reader, e), 0);
+        EXPECT_EQ(e.kind, INT32_MIN);
+        EXPECT_EQ(read_entry(reader, e), 1);
+        cuekit::set_program_name("reprise");
+        EXPECT_EQ(captured_stderr([&] { reader.report_failure(); }),
+                  "reprise: line " + std::to_string(n / 2 + 2) + ": entry 2: field d: expected an integer, found \"x\"\n");
+    }
+    {
+        piped_text input({{"1 ", 1}, {"7", n}, {" 3 4 5 6 7 8 9\n", 1}});
+        input_stream in(input.fd());
+        entry_reader reader(in);
+        script_entry e;
+        EXPECT_EQ(read_entry(reader, e), 1);
+        EXPECT_EQ(reader.fields_converted(), 1);
+    }
+    // Nothing grew with the length of the text. (The address sanitizer keeps
+    // freed buffers in quarantine, so there the figure says nothing.)
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(peak_rss_kib() - before, static_cast<long>(n / 2 / 1024));
+#else
+    (void)before;
+#endif
+}
+
+}  // namespace
