@@ -86,12 +86,12 @@ inline bool match_canonical_line_scalar(const char* p, canonical_fields& where) 
     return true;
 }
 
-#if defined(__SSE2__)
-
 // One bit per byte of the 64 at p, for each class the grammar needs.
 struct byte_classes {
     uint64_t space, newline, digit, minus, point, zero;
 };
+
+#if defined(__SSE2__)
 
 inline uint64_t bits_of(__m128i a, __m128i b, __m128i c, __m128i d) {
     return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(a))) |
@@ -121,11 +121,10 @@ inline uint64_t short_digits_value(const char* p, unsigned n) {
     return uint64_t{digits_value(load_word(p), 8)} * powers_of_ten[n - 8] + digits_value(load_word(p + 8), n - 8);
 }
 
-// Matches a whole canonical line at p. Lines of up to 64 bytes are checked
-// with masks of byte classes, the whole line at once; longer ones a byte at a
-// time.
-inline bool match_canonical_line(const char* p, canonical_fields& where) {
-    byte_classes c = classify_bytes(p);
+// Matches a whole canonical line at p, given the classes of its first 64
+// bytes. Lines that fit are checked with masks, the whole line at once; longer
+// ones a byte at a time.
+inline bool match_classified_line(const char* p, const byte_classes& c, canonical_fields& where) {
     uint64_t newline = c.newline & (0 - c.newline);  // the first line feed
     if (newline == 0) return match_canonical_line_scalar(p, where);
     uint64_t line = newline | (newline - 1);
@@ -193,6 +192,15 @@ inline bool match_canonical_line(const char* p, canonical_fields& where) {
     where.end = p + std::countr_zero(newline) + 1;
     return true;
 }
+
+inline bool match_canonical_line(const char* p, canonical_fields& where) {
+    return match_classified_line(p, classify_bytes(p), where);
+}
+
+// The same with the bytes classified by AVX2 instructions, where the processor
+// has them (avx2_usable()).
+bool match_canonical_line_avx2(const char* p, canonical_fields& where);
+bool avx2_usable();
 
 #else
 

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "canonical_line.h"
 #include "cuekit/diagnostics.h"
 #include "number_scanner.h"
 #include "quick_number.h"
+#include "token_split.h"
 
 namespace cuekit {
 
@@ -34,12 +39,26 @@ struct buffer_cursor {
 
 std::uint64_t count_newlines(const char* p, const char* end) {
     std::uint64_t n = 0;
+#if defined(__SSE2__)
+    // Per-byte counts of matches (0 - (-1) per line feed) in 16 lanes, summed
+    // into two 64-bit lanes before a lane could pass 255.
+    const __m128i newline = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        __m128i counts = zero;
+        for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16) {
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(b, newline));
+        }
+        __m128i sums = _mm_sad_epu8(counts, zero);
+        n += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
     for (; end - p >= 8; p += 8) {
         std::uint64_t x = detail::load_word(p) ^ 0x0A0A0A0A0A0A0A0A;
-        // The high bit of each byte is clear exactly where x is zero.
+        // The high bit of each byte is clear exactly where x is zero; one bit
+        // per line feed, summed by a multiplication.
         std::uint64_t y = ((x & 0x7F7F7F7F7F7F7F7F) + 0x7F7F7F7F7F7F7F7F) | x;
-        // One bit per line feed, summed by a multiplication (popcount is not
-        // an instruction on every x86-64).
         n += (((~y & 0x8080808080808080) >> 7) * 0x0101010101010101) >> 56;
     }
     for (; p != end; ++p) n += *p == '\n';
@@ -111,6 +130,44 @@ scan_result scan_real_field(stream_cursor& c, double& out, detail::real_digits& 
     return detail::scan_real(c, out, digits);
 }
 
+#if defined(__SSE2__)
+// Each number taken on its own at its token, in the common shapes only; true
+// when every one converts and ends exactly where its token does. Only then
+// are the fields stored, one by one (a block copy of values just stored
+// would wait for them).
+bool convert_tokens(const char* p, const detail::token_spans& spans, script_entry& e) {
+    int32_t kind = 0, time = 0, d = 0, x = 0, y = 0, flag = 0;
+    double angle = 0, zx = 0, zy = 0;
+    const char *q0 = p + spans.begin[0], *q1 = p + spans.begin[1], *q2 = p + spans.begin[2],
+               *q3 = p + spans.begin[3], *q4 = p + spans.begin[4], *q5 = p + spans.begin[5],
+               *q6 = p + spans.begin[6], *q7 = p + spans.begin[7], *q8 = p + spans.begin[8];
+    // Every scan runs, whatever the others gave: no branch between them.
+    bool ok = detail::quick_int(q0, kind);
+    ok &= detail::quick_int(q1, time);
+    ok &= detail::quick_int(q2, d);
+    ok &= detail::quick_int(q3, x);
+    ok &= detail::quick_int(q4, y);
+    ok &= detail::quick_real(q5, angle);
+    ok &= detail::quick_real(q6, zx);
+    ok &= detail::quick_real(q7, zy);
+    ok &= detail::quick_int(q8, flag);
+    ok &= (q0 == p + spans.end[0]) & (q1 == p + spans.end[1]) & (q2 == p + spans.end[2]) &
+          (q3 == p + spans.end[3]) & (q4 == p + spans.end[4]) & (q5 == p + spans.end[5]) &
+          (q6 == p + spans.end[6]) & (q7 == p + spans.end[7]) & (q8 == p + spans.end[8]);
+    if (!ok) return false;
+    e.kind = kind;
+    e.time = time;
+    e.d = d;
+    e.x = x;
+    e.y = y;
+    e.angle = angle;
+    e.zx = zx;
+    e.zy = zy;
+    e.flag = flag;
+    return true;
+}
+#endif
+
 template <class Cursor>
 bool start_field(Cursor& c, int index) {
     int ch;
@@ -120,38 +177,55 @@ bool start_field(Cursor& c, int index) {
     return true;
 }
 
+// In the window a run of blanks of any length is skipped without a branch per
+// byte: the '\0' after the data is not white space, so the skip stops there.
+inline bool start_field(buffer_cursor& c, int) {
+    c.p = detail::skip_space(c.p);
+    return true;
+}
+
+template <class Cursor>
+[[gnu::always_inline]] inline bool integer_field(Cursor& c, int32_t& field, int& done, stop& why) {
+    if (!start_field(c, done)) {
+        why = stop::ended;
+        return false;
+    }
+    scan_result r = scan_integer_field(c, field);
+    if (r == scan_result::converted) {
+        ++done;
+        return true;
+    }
+    why = r == scan_result::not_a_number ? stop::not_a_number : stop::out_of_range;
+    return false;
+}
+
+template <class Cursor>
+[[gnu::always_inline]] inline bool real_field(Cursor& c, double& field, detail::real_digits& digits, int& done,
+                                              stop& why) {
+    if (!start_field(c, done)) {
+        why = stop::ended;
+        return false;
+    }
+    scan_result r = scan_real_field(c, field, digits);
+    if (r == scan_result::converted) {
+        ++done;
+        return true;
+    }
+    why = r == scan_result::not_a_number ? stop::not_a_number : stop::out_of_range;
+    return false;
+}
+
 // The nine conversions of the entry line's format, in order; each skips the
 // white space before it, as the blanks of the format do. Returns how many
 // converted; a field that does not convert is left as it was.
 template <class Cursor>
 int scan_fields(Cursor& c, script_entry& e, detail::real_digits& digits, stop& why) {
     int done = 0;
-    auto note = [&](scan_result r) [[gnu::always_inline]] {
-        if (r == scan_result::converted) {
-            ++done;
-            return true;
-        }
-        why = r == scan_result::not_a_number ? stop::not_a_number : stop::out_of_range;
-        return false;
-    };
-    auto integer = [&](int32_t& field) [[gnu::always_inline]] {
-        if (!start_field(c, done)) {
-            why = stop::ended;
-            return false;
-        }
-        return note(scan_integer_field(c, field));
-    };
-    auto real = [&](double& field) [[gnu::always_inline]] {
-        if (!start_field(c, done)) {
-            why = stop::ended;
-            return false;
-        }
-        return note(scan_real_field(c, field, digits));
-    };
-    if (integer(e.kind) && integer(e.time) && integer(e.d) && integer(e.x) && integer(e.y) && real(e.angle) &&
-        real(e.zx) && real(e.zy) && integer(e.flag)) {
-        why = stop::none;
-    }
+    why = stop::none;
+    integer_field(c, e.kind, done, why) && integer_field(c, e.time, done, why) && integer_field(c, e.d, done, why) &&
+        integer_field(c, e.x, done, why) && integer_field(c, e.y, done, why) &&
+        real_field(c, e.angle, digits, done, why) && real_field(c, e.zx, digits, done, why) &&
+        real_field(c, e.zy, digits, done, why) && integer_field(c, e.flag, done, why);
     return done;
 }
 
@@ -160,6 +234,9 @@ int scan_fields(Cursor& c, script_entry& e, detail::real_digits& digits, stop& w
 entry_reader::entry_reader(input_stream& in)
     : in_(in), window_(std::min(preferred_window, std::max<std::size_t>(1, in.capacity() / 2))) {
     counted_offset_ = in_.offset_of(in_.data());
+#if defined(__SSE2__)
+    wide_scan_ = detail::avx2_usable();
+#endif
     in_.on_discard(&entry_reader::discard_hook, this);
 }
 
@@ -187,12 +264,11 @@ read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
     if (failure_ != failure::none) return read_outcome::failed;
     if (in_.available() < window_ && !in_.at_end()) in_.fill(window_);
     const char* end = in_.data() + in_.available();
-    const char* p = in_.data();
-    while (is_space(*p)) ++p;
+    const char* p = detail::skip_space(in_.data());
 
     if (line != nullptr) {
         detail::canonical_fields where;
-        if (detail::match_canonical_line(p, where)) {
+        if (wide_scan_ ? detail::match_canonical_line_avx2(p, where) : detail::match_canonical_line(p, where)) {
             // The line holds one line feed: counting it here, while the count
             // has reached the line's start, leaves nothing for the discard hook.
             std::uint64_t begin_offset = in_.offset_of(p);
@@ -202,8 +278,7 @@ read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
             }
             // White space after the line that runs to the end of the window is
             // left for the next read to skip: refilling now would move the line.
-            const char* next = where.end;
-            while (is_space(*next)) ++next;
+            const char* next = detail::skip_space(where.end);
             in_.consume_to(next);
             ++entries_;
             entry.kind = where.kind;
@@ -215,26 +290,50 @@ read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
 
     // Converted into a copy: a scan cut short by the end of the window may have
     // taken part of a number, and the caller's fields must not show it.
-    buffer_cursor c{p};
     script_entry scanned;
-    stop why;
-    if (scan_fields(c, scanned, digits_, why) == 9) {
-        const char* number_end = c.p;
-        while (is_space(*c.p)) ++c.p;
-        if (c.p != end || in_.at_end() || number_end != end) {
-            in_.consume_to(c.p);
-            if (c.p == end && !in_.at_end()) {
-                // Only white space ran out: the rest of it is in the stream.
-                stream_cursor rest(*this);
-                while (is_space(rest.peek())) rest.take();
-                rest.consume();
+    const char* number_end = nullptr;  // the end of the ninth number
+    const char* next = nullptr;        // past the blanks after it
+#if defined(__SSE2__)
+    if (end - p >= 64) {
+        // Stored straight into the caller's entry, only when all nine convert.
+        detail::token_spans spans;
+        if (detail::split_tokens(p, spans) && convert_tokens(p, spans, entry)) {
+            number_end = p + spans.end[8];
+            next = spans.next < detail::split_reach ? p + spans.next : detail::skip_space(number_end);
+            if (next != end || in_.at_end() || number_end != end) {
+                in_.consume_to(next);
+                if (next == end && !in_.at_end()) finish_blanks();
+                ++entries_;
+                return read_outcome::converted;
             }
-            entry = scanned;
-            ++entries_;
-            return read_outcome::converted;
+            number_end = nullptr;
         }
     }
+#endif
+    if (number_end == nullptr) {
+        buffer_cursor c{p};
+        stop why;
+        if (scan_fields(c, scanned, digits_, why) == 9) {
+            number_end = c.p;
+            next = detail::skip_space(c.p);
+        }
+    }
+    if (number_end != nullptr && (next != end || in_.at_end() || number_end != end)) {
+        in_.consume_to(next);
+        if (next == end && !in_.at_end()) finish_blanks();
+        entry = scanned;
+        ++entries_;
+        return read_outcome::converted;
+    }
     return read_streaming(entry);
+}
+
+// After an entry whose blanks ran to the end of the window: the rest of them
+// are in the stream.
+void entry_reader::finish_blanks() {
+    stream_cursor rest(*this);
+    while (is_space(rest.peek())) rest.take();
+    rest.consume();
 }
 
 read_outcome entry_reader::read_streaming(script_entry& entry) {

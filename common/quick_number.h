@@ -1,7 +1,7 @@
 #pragma once
 
 // The common shapes of numbers, taken a word at a time: short integers, and
-// reals of at most 19 digits with an exponent of at most 3 digits. Each either takes the whole token exactly as the full rules
+// reals of at most 19 significant digits with an exponent of at most 3 digits. Each either takes the whole token exactly as the full rules
 // (number_scanner.h) would, with the same value, or takes nothing and leaves
 // the number to them. They need the buffer guarantees of word_scan.h.
 
@@ -13,7 +13,7 @@
 namespace cuekit::detail {
 
 // An optional sign and 1 to 7 digits (so always in range).
-inline bool quick_int(const char*& p, int32_t& out) {
+[[gnu::always_inline]] inline bool quick_int(const char*& p, int32_t& out) {
     const char* q = p;
     bool negative = *q == '-';
     q += *q == '-' || *q == '+';
@@ -26,13 +26,17 @@ inline bool quick_int(const char*& p, int32_t& out) {
     return true;
 }
 
-// Takes a run of digits into mantissa, a word at a time; false when the digits
-// taken in all would pass `limit`.
-inline bool take_digits(const char*& q, uint64_t& mantissa, unsigned& taken, unsigned limit) {
+// Takes a run of digits into mantissa, a word at a time, counting them in
+// `taken`; false when the mantissa would pass 19 significant digits.
+[[gnu::always_inline]] inline bool take_digits(const char*& q, uint64_t& mantissa, unsigned& taken) {
+    // 10^(19 - n): below it a mantissa may take n more digits.
+    static constexpr uint64_t room[9] = {10000000000000000000u, 1000000000000000000, 100000000000000000,
+                                         10000000000000000,     1000000000000000,    100000000000000,
+                                         10000000000000,        1000000000000,       100000000000};
     for (;;) {
         uint64_t w = load_word(q);
         unsigned n = leading_digits(w);
-        if (taken + n > limit) return false;
+        if (mantissa >= room[n]) return false;
         if (n != 0) mantissa = mantissa * powers_of_ten[n] + digits_value(w, n);
         q += n;
         taken += n;
@@ -40,22 +44,23 @@ inline bool take_digits(const char*& q, uint64_t& mantissa, unsigned& taken, uns
     }
 }
 
-// Reals of at most 19 digits (leading zeros included) with an exponent of at
-// most 3 digits, converted by short_decimal_value.
-inline bool quick_real(const char*& p, double& out) {
+// Reals of at most 19 significant digits with an exponent of at most 3
+// digits, converted by short_decimal_value.
+[[gnu::always_inline]] inline bool quick_real(const char*& p, double& out) {
     const char* q = p;
     bool negative = *q == '-';
     q += *q == '-' || *q == '+';
     uint64_t mantissa = 0;
     unsigned digits = 0;
-    if (!take_digits(q, mantissa, digits, 19)) return false;
+    if (!take_digits(q, mantissa, digits)) return false;
     unsigned whole = digits;
     if (*q == '.') {
         ++q;
-        if (!take_digits(q, mantissa, digits, 19)) return false;
+        if (!take_digits(q, mantissa, digits)) return false;
     }
     // No digit at all ("inf", "nan", ".", a sign alone, garbage): the full rules.
     if (digits == 0) return false;
+    if (digits - whole > 64) return false;  // a fraction of many zeros: the full rules
     int scale = -static_cast<int>(digits - whole);
     int next = *q | 0x20;
     if (next == 'e') {

@@ -43,6 +43,31 @@ inline uint32_t digits_value(uint64_t w, unsigned n) {
     return static_cast<uint32_t>(((w & 0x0000FFFF0000FFFF) * 42949672960001) >> 32);
 }
 
+// The high bit of each byte of w that is white space (' ', '\t' to '\r'). Each
+// test keeps to its byte: no sum carries out of a byte.
+inline uint64_t space_bytes(uint64_t w) {
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7F, high = 0x8080808080808080;
+    uint64_t t = w & low7;
+    uint64_t blank = ~((t ^ 0x2020202020202020) + low7);                          // == ' '
+    uint64_t control = (t + 0x7777777777777777) & ~(t + 0x7272727272727272);    // 9 to 13
+    return (blank | control) & ~w & high;
+}
+
+inline bool is_space_byte(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
+
+// Moves p past any white space. None or one blank, as between the numbers of
+// an entry line, costs a well-predicted branch; longer runs go a word at a time.
+inline const char* skip_space(const char* p) {
+    if (!is_space_byte(*p)) return p;
+    if (!is_space_byte(p[1])) return p + 1;
+    p += 2;
+    for (;;) {
+        uint64_t other = ~space_bytes(load_word(p)) & 0x8080808080808080;
+        if (other != 0) return p + (std::countr_zero(other) >> 3);
+        p += 8;
+    }
+}
+
 inline constexpr uint64_t powers_of_ten[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 }  // namespace cuekit::detail

@@ -498,6 +498,30 @@ public:
         return s + (end < 6 ? "\n" : end < 8 ? "\r\n" : space());
     }
 
+    // Numbers of the shapes most text holds: short integers, reals with a few
+    // decimals or a short exponent.
+    std::string simple_field(int i) {
+        if (integer_field(i)) return sign() + std::to_string(pick(100000));
+        double v = std::ldexp(static_cast<double>(rng_() >> 11), -53 + pick(20));
+        static const char* formats[] = {"%.1f", "%.6f", "%.9f", "%.17g", "%.3e", "%g"};
+        return sign() + printed(formats[pick(6)], v);
+    }
+
+    // Entries where now and then one number touches the next: where one ends
+    // and the next begins is then the library's to decide, not the blanks'.
+    std::string glued_text() {
+        std::string s;
+        while (s.size() < 300) {
+            for (int i = 0; i < 9; ++i) {
+                if (!s.empty()) s += chance(6) ? "" : chance(80) ? " " : space();
+                if (chance(6)) s += "-+.eEx"[pick(6)];
+                s += chance(90) ? simple_field(i) : field(i);
+            }
+            s += chance(50) ? "\n" : "";
+        }
+        return s;
+    }
+
     std::string text() {
         std::string s;
         int n = pick(4);
@@ -535,6 +559,16 @@ TEST(ReaderDifferential, AgreesWithFscanfOnLongTexts) {
         for (std::size_t capacity : {std::size_t{61}, std::size_t{4096}, std::size_t{1} << 20}) {
             if (!agrees_with_fscanf(text, capacity, k % 2 == 0 ? api::entry : api::line)) ++failures;
         }
+    }
+}
+
+TEST(ReaderDifferential, AgreesWithFscanfOnNumbersWrittenTogether) {
+    text_maker maker(1066);
+    int cases = 4000 * sweep_factor();
+    for (int k = 0; k < cases; ++k) {
+        std::string text = maker.glued_text();
+        std::size_t capacity = k % 3 == 0 ? 4096 : std::size_t{1} << 20;
+        if (!agrees_with_fscanf(text, capacity, k % 2 == 0 ? api::entry : api::line)) return;
     }
 }
 

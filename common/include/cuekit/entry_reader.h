@@ -45,11 +45,14 @@ enum class read_outcome {
 // leading zeros, or a real whose value overflows to infinity (an "inf" literal
 // is fine). A real that underflows reads as strtod gives it.
 //
-// The reader works in the stream's buffer and needs it to hold at least one
-// byte (any capacity works; entries longer than a few KiB, or than half the
-// capacity, take a slower byte-by-byte path). Numbers of any length read in
-// bounded memory. It counts lines only when a read fails, so the common path
-// pays nothing for the diagnostics.
+// The reader works in the stream's buffer, in place; any capacity works (one
+// byte will do), but entries longer than a few KiB, or than half the capacity,
+// take a slower byte-by-byte path. Numbers and blank runs of any length read in
+// bounded memory. Lines are counted for the diagnostics only as bytes leave
+// the buffer and, after a failure, up to it: reading itself never looks for
+// them. Lines written exactly as the writer prints them, and entries whose
+// numbers are short and separated by blanks, are read without a branch per
+// byte (with AVX2 where the processor has it, else SSE2).
 //
 // After a read has failed, every later read fails too, and the stream is left
 // somewhere after the start of the entry that failed.
@@ -110,12 +113,14 @@ private:
 
     read_outcome read(script_entry& entry, canonical_line* line);
     read_outcome read_streaming(script_entry& entry);
+    void finish_blanks();
     std::uint64_t line_at(const char* p);
     void count_discarded(const char* begin, const char* end);
     static void discard_hook(void* self, const char* begin, const char* end);
 
     input_stream& in_;
     std::size_t window_;
+    bool wide_scan_ = false;  // the processor has AVX2 for recognising canonical lines
     std::uint64_t entries_ = 0;
     // Lines are counted up to this stream offset, lazily.
     std::uint64_t counted_offset_ = 0;
