@@ -155,10 +155,14 @@ inline bool match_classified_line(const char* p, const byte_classes& c, canonica
     uint64_t run11 = run10 & digits >> 10;
 
     bool ok = true;
+    // A real is at least a digit, the point and six digits, so that its point
+    // lies within it and not in the field before.
+    ok &= (end[5] - end[4] > 8) & (end[6] - end[5] > 8) & (end[7] - end[6] > 8);
     // Every other byte is a digit, but a sign at a field's start and the point of a real.
     ok &= (~digits & line & ~separators) == (negative | points);
     ok &= (points & ~c.point) == 0;
     // No field is empty or a sign alone.
+    ok &= (separators & 1) == 0;
     ok &= (separators & separators >> 1) == 0;
     ok &= (negative & separators >> 1) == 0;
     // A real has 1 to 9 digits before its point; no number has more than 10.
@@ -205,6 +209,8 @@ bool avx2_usable();
 #else
 
 inline bool match_canonical_line(const char* p, canonical_fields& where) { return match_canonical_line_scalar(p, where); }
+inline bool match_canonical_line_avx2(const char* p, canonical_fields& where) { return match_canonical_line(p, where); }
+inline bool avx2_usable() { return false; }
 
 #endif
 

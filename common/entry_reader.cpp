@@ -234,9 +234,7 @@ int scan_fields(Cursor& c, script_entry& e, detail::real_digits& digits, stop& w
 entry_reader::entry_reader(input_stream& in)
     : in_(in), window_(std::min(preferred_window, std::max<std::size_t>(1, in.capacity() / 2))) {
     counted_offset_ = in_.offset_of(in_.data());
-#if defined(__SSE2__)
     wide_scan_ = detail::avx2_usable();
-#endif
     in_.on_discard(&entry_reader::discard_hook, this);
 }
 
@@ -288,42 +286,36 @@ read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
         }
     }
 
-    // Converted into a copy: a scan cut short by the end of the window may have
-    // taken part of a number, and the caller's fields must not show it.
-    script_entry scanned;
-    const char* number_end = nullptr;  // the end of the ninth number
-    const char* next = nullptr;        // past the blanks after it
 #if defined(__SSE2__)
     if (end - p >= 64) {
         // Stored straight into the caller's entry, only when all nine convert.
+        // The ninth number ends at a blank, so within the data.
         detail::token_spans spans;
         if (detail::split_tokens(p, spans) && convert_tokens(p, spans, entry)) {
-            number_end = p + spans.end[8];
-            next = spans.next < detail::split_reach ? p + spans.next : detail::skip_space(number_end);
-            if (next != end || in_.at_end() || number_end != end) {
-                in_.consume_to(next);
-                if (next == end && !in_.at_end()) finish_blanks();
-                ++entries_;
-                return read_outcome::converted;
-            }
-            number_end = nullptr;
+            const char* next = spans.next < detail::split_reach ? p + spans.next : detail::skip_space(p + spans.end[8]);
+            in_.consume_to(next);
+            if (next == end && !in_.at_end()) finish_blanks();
+            ++entries_;
+            return read_outcome::converted;
         }
     }
 #endif
-    if (number_end == nullptr) {
-        buffer_cursor c{p};
-        stop why;
-        if (scan_fields(c, scanned, digits_, why) == 9) {
-            number_end = c.p;
-            next = detail::skip_space(c.p);
+
+    // Converted into a copy: a scan cut short by the end of the window may have
+    // taken part of a number, and the caller's fields must not show it.
+    script_entry scanned;
+    buffer_cursor c{p};
+    stop why;
+    if (scan_fields(c, scanned, digits_, why) == 9) {
+        const char* number_end = c.p;
+        const char* next = detail::skip_space(c.p);
+        if (next != end || in_.at_end() || number_end != end) {
+            in_.consume_to(next);
+            if (next == end && !in_.at_end()) finish_blanks();
+            entry = scanned;
+            ++entries_;
+            return read_outcome::converted;
         }
-    }
-    if (number_end != nullptr && (next != end || in_.at_end() || number_end != end)) {
-        in_.consume_to(next);
-        if (next == end && !in_.at_end()) finish_blanks();
-        entry = scanned;
-        ++entries_;
-        return read_outcome::converted;
     }
     return read_streaming(entry);
 }

@@ -12,6 +12,7 @@
 // the rules byte after byte instead.
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__SSE2__)

@@ -735,13 +735,27 @@ TEST(ReaderCanonicalLine, WordMatcherAgreesWithByteMatcher) {
     };
     auto real_text = [&] {
         std::string r = (maker.chance(30) ? "-" : "") + digits_text(maker.pick(20) == 0 ? maker.pick(12) : 1 + maker.pick(3));
+        if (maker.pick(10) == 0) return r;  // short, and without a point of its own
         if (maker.chance(95)) r += ".";
-        return r + digits_text(maker.pick(10) == 0 ? 4 + maker.pick(5) : 6);
+        r += digits_text(maker.pick(10) == 0 ? 4 + maker.pick(5) : 6);
+        // Two points, which a short real after this one must not take for its own.
+        std::size_t back = static_cast<std::size_t>(1 + maker.pick(6));
+        if (maker.pick(8) == 0 && back < r.size()) r.insert(r.size() - back, ".");
+        return r;
     };
     const char junk[] = "0123456789 -.\n\t";
-    int cases = 200000 * sweep_factor();
-    int canonical = 0;
-    for (int k = 0; k < cases; ++k) {
+    const char* const crafted[] = {
+        "7 -70 365 8604 89 -557.250306 291.8.2066 6 887\n",  // zy would take its point from zx
+        "1 2 3 4 5 12.34.5678 9 1.000000 1\n",
+        "1 2 3 4 5 1.000000 12.34.5678 9 1\n",
+        "1 2 3 4 5 1.000000 2.000000 3.0000 00 1\n",
+        "1 2 3 4 5 1.000000 2.000000 3.000000 1 \n",
+        "-0 2 3 4 5 1.000000 2.000000 3.000000 1\n",
+        "1 2 3 4 5 -.000000 2.000000 3.000000 1\n",
+        "1 2 3 4 5 1234567890.000000 2.000000 3.000000 1\n",
+        " 69149 71 3 -808 387.872431 566.414061 92.877345 173\n",  // an empty first field
+    };
+    auto random_line = [&] {
         std::string line;
         int fields = maker.pick(30) == 0 ? 8 + 2 * maker.pick(2) : 9;
         for (int i = 0; i < fields; ++i) {
@@ -751,6 +765,12 @@ TEST(ReaderCanonicalLine, WordMatcherAgreesWithByteMatcher) {
         int ending = maker.pick(40);
         line += ending == 0 ? " \n" : ending == 1 ? "" : "\n";
         if (maker.pick(40) == 0) line[static_cast<std::size_t>(maker.pick(static_cast<int>(line.size())))] = "x+-.0 \n"[maker.pick(7)];
+        return line;
+    };
+    int cases = 200000 * sweep_factor();
+    int canonical = 0;
+    for (int k = 0; k < cases; ++k) {
+        std::string line = k < static_cast<int>(std::size(crafted)) ? crafted[k] : random_line();
         char buffer[256 + 64];
         std::memcpy(buffer, line.data(), line.size());
         buffer[line.size()] = '\0';
@@ -767,7 +787,7 @@ TEST(ReaderCanonicalLine, WordMatcherAgreesWithByteMatcher) {
         ASSERT_EQ(by_words.time_end, by_bytes.time_end) << shown(line);
         ASSERT_EQ(by_words.end, by_bytes.end) << shown(line);
     }
-    EXPECT_GT(canonical, cases / 10);
+    EXPECT_GT(canonical, cases / 20);  // the check must see canonical lines too
 }
 
 // ---------------------------------------------------------------------------

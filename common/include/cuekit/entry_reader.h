@@ -76,6 +76,8 @@ public:
     //              nine fields are set and `line` is untouched. Write it with
     //              write_entry, which normalises the text.
     //   failed:    as read_entry returning 1.
+    // After a canonical line, blanks that run to the end of the buffer are left
+    // in the stream for the next read to skip (refilling would move the line).
     // A filter that keeps every field but time passes on
     //   [begin, time_begin) + the new time + [time_end, end)
     // or the whole [begin, end) when nothing changed, e.g.
