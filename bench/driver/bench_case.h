@@ -48,7 +48,8 @@ struct bench_case {
     std::string program;       // "pullback"
     std::string title;         // "pullback 1000"
     std::string input_name;    // "canonical text", "messy text", "1000-entry script", "no input"
-    std::string key;           // names its work files: "pullback-canonical"
+    std::string key;           // names its work files: "pullback-canonical-pipe"
+    std::string sink = "pipe"; // where every contestant's stdout goes: "pipe" (read by the driver) or "file"
     std::string input_path;    // standard input of ours, the baseline and awk; empty: /dev/null
     bool rate_on_input = true; // the filters' rates count input; reprise's and the generators' count output
     std::uint64_t input_bytes = 0;

@@ -15,7 +15,7 @@ namespace cuekit::bench {
 
 namespace {
 
-// Output is read and counted, never kept: a pipe into a reader is the sink for every contestant.
+// Output through a pipe is read and counted, and kept only when it is to be checked.
 char sink_buffer[1 << 17];
 
 // The measured command is forked from this small program (see launch.c).
@@ -64,8 +64,14 @@ run_outcome run_child(const child_run& run) {
         return outcome;
     };
 
-    int out_pipe[2];
-    if (pipe2(out_pipe, O_CLOEXEC) != 0) return fail("pipe");
+    // Without a pipe, out_pipe[0] stays -1 and the file takes the pipe's writing end's place.
+    int out_pipe[2] = {-1, -1};
+    if (run.stdout_path.empty()) {
+        if (pipe2(out_pipe, O_CLOEXEC) != 0) return fail("pipe");
+    } else {
+        out_pipe[1] = open(run.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out_pipe[1] < 0) return fail("open " + run.stdout_path);
+    }
 
     int in_fd = -1;
     pid_t feeder = -1;
@@ -76,7 +82,7 @@ run_outcome run_child(const child_run& run) {
         if (feeder < 0) return fail("fork");
         if (feeder == 0) {
             close(feed_pipe[0]);
-            close(out_pipe[0]);
+            if (out_pipe[0] >= 0) close(out_pipe[0]);
             close(out_pipe[1]);
             feed(feed_pipe[1], run.input.path, run.input.copies);
         }
@@ -137,7 +143,7 @@ run_outcome run_child(const child_run& run) {
     close(exec_pipe[0]);
 
     bool capture_ok = true;
-    for (;;) {
+    for (; out_pipe[0] >= 0;) {
         ssize_t n = read(out_pipe[0], sink_buffer, sizeof sink_buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
@@ -145,7 +151,7 @@ run_outcome run_child(const child_run& run) {
         outcome.out_lines += static_cast<std::uint64_t>(std::count(sink_buffer, sink_buffer + n, '\n'));
         if (capture_fd >= 0 && capture_ok) capture_ok = write_all(capture_fd, sink_buffer, static_cast<std::size_t>(n));
     }
-    close(out_pipe[0]);
+    if (out_pipe[0] >= 0) close(out_pipe[0]);
 
     char report[256];
     std::size_t report_size = 0;
@@ -172,6 +178,11 @@ run_outcome run_child(const child_run& run) {
             outcome.error = "could not store the output in " + run.capture_path;
             return outcome;
         }
+    }
+    if (!run.stdout_path.empty()) {
+        struct stat st{};
+        if (stat(run.stdout_path.c_str(), &st) != 0) return fail("stat " + run.stdout_path);
+        outcome.out_bytes = static_cast<std::uint64_t>(st.st_size);
     }
     if (exec_errno != 0) {
         outcome.error = std::string("cannot run ") + launcher_path + ": " + std::strerror(exec_errno);

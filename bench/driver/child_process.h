@@ -13,11 +13,14 @@ struct input_source {
                                  // so a large input needs neither disk nor memory
 };
 
-// One run of a command, with its standard output read back through a pipe.
+// One run of a command. Its standard output is read back through a pipe, or, with
+// stdout_path, goes straight into a regular file, as when a user redirects it.
 struct child_run {
     std::vector<std::string> argv;  // argv[0] is the path of the executable
     input_source input;
-    std::string capture_path;       // when set, standard output is also stored in this file
+    std::string capture_path;       // pipe only: when set, standard output is also stored in this file
+    std::string stdout_path;        // when set, standard output is this file, truncated first; out_bytes
+                                    // is then its size afterwards, and out_lines is not counted
     std::string stderr_path;        // the child's standard error goes here
     bool fixed_layout = false;      // no address-space randomisation, for steady memory peaks
 };

@@ -1,5 +1,6 @@
 // Times the suite's programs against their plain C-library versions, awk and
 // cat in one session, and writes the figures for the README.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -194,8 +195,9 @@ int main(int argc, char** argv) {
     std::printf("cuekit-bench: %s, %d logical CPUs; %s\n", ctx.machine.cpu.c_str(), ctx.machine.logical_cpus,
                 ctx.machine.cxx_compiler.c_str());
     std::printf("each contestant: %d timed runs, interleaved, after one checked run; times are wall clock from start "
-                "to exit, stdout read through a pipe\n",
-                o.repeats);
+                "to exit; stdout into %s\n",
+                o.repeats, o.sinks.size() == 2 ? "a pipe the driver reads, then into a regular file" :
+                           o.sinks[0] == "pipe" ? "a pipe the driver reads" : "a regular file");
 
     program_set programs;
     for (const char* name : {"pullback", "kindsieve", "reprise", "orbitgen", "driftgen"}) {
@@ -240,6 +242,19 @@ int main(int argc, char** argv) {
     }
     if (programs.has("orbitgen")) add_generator_case(cases, "orbitgen", programs["orbitgen"], tools, orbitgen_arguments(o.orbit_len));
     if (programs.has("driftgen")) add_generator_case(cases, "driftgen", programs["driftgen"], tools, driftgen_arguments(o.drift_len));
+
+    // Each case once per sink, side by side, so every ratio compares runs that wrote to the same kind of sink.
+    std::vector<bench_case> per_sink;
+    for (const bench_case& c : cases)
+        for (const std::string& sink : o.sinks) {
+            per_sink.push_back(c);
+            per_sink.back().sink = sink;
+            per_sink.back().key += "-" + sink;
+        }
+    cases = std::move(per_sink);
+    if (std::find(o.sinks.begin(), o.sinks.end(), "file") != o.sinks.end())
+        ctx.notes.push_back("with stdout a regular file, GNU cat copies file to file in the kernel (copy_file_range), "
+                            "so its time there is that of moving the bytes without a pass through user space");
 
     for (bench_case& c : cases) {
         measure_case(c, o.repeats, work);

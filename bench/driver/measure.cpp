@@ -1,6 +1,9 @@
 #include "measure.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "child_process.h"
 #include "output_check.h"
@@ -9,25 +12,48 @@ namespace cuekit::bench {
 
 namespace {
 
-child_run run_of(const contestant& k, const std::string& work_dir) {
+// With the file sink, every timed run of a case writes over this one file.
+std::string sink_file(const bench_case& c, const std::string& work_dir) { return work_dir + "/" + c.key + ".stdout"; }
+
+child_run run_of(const bench_case& c, const contestant& k, const std::string& work_dir) {
     child_run run;
     run.argv = k.argv;
     run.input.path = k.stdin_path;
     run.stderr_path = work_dir + "/stderr.txt";
+    if (c.sink == "file") run.stdout_path = sink_file(c, work_dir);
     return run;
 }
 
-// One untimed run that stores the output, which also warms the caches.
-bool check_run(contestant& k, const std::string& capture, const std::string& work_dir) {
-    child_run run = run_of(k, work_dir);
-    run.capture_path = capture;
+// Newlines in a file, or none when it cannot be read.
+std::uint64_t lines_in(const std::string& path) {
+    static char block[1 << 17];
+    std::uint64_t lines = 0;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;)
+        lines += static_cast<std::uint64_t>(std::count(block, block + n, '\n'));
+    close(fd);
+    return lines;
+}
+
+// One untimed run that stores the output, which also warms the caches. With the file
+// sink the stored output is the very file the command wrote; an empty capture then
+// means the sink file, removed afterwards.
+bool check_run(const bench_case& c, contestant& k, const std::string& capture, const std::string& work_dir) {
+    child_run run = run_of(c, k, work_dir);
+    if (c.sink == "file") {
+        if (!capture.empty()) run.stdout_path = capture;
+    } else {
+        run.capture_path = capture.empty() ? "/dev/null" : capture;
+    }
     run_outcome outcome = run_child(run);
+    k.out_bytes = outcome.out_bytes;
+    k.out_lines = c.sink == "file" ? lines_in(run.stdout_path) : outcome.out_lines;
+    if (c.sink == "file" && capture.empty()) std::remove(run.stdout_path.c_str());
     if (!succeeded(outcome)) {
         k.failure = describe_failure(outcome, run.stderr_path);
         return false;
     }
-    k.out_bytes = outcome.out_bytes;
-    k.out_lines = outcome.out_lines;
     return true;
 }
 
@@ -44,7 +70,7 @@ void timed_runs(bench_case& c, int repeats, const std::string& work_dir) {
         for (std::size_t i = 0; i < n; ++i) {
             contestant& k = *field[(i + static_cast<std::size_t>(r)) % n];
             if (!k.timed) continue;
-            child_run run = run_of(k, work_dir);
+            child_run run = run_of(c, k, work_dir);
             run_outcome outcome = run_child(run);
             if (!succeeded(outcome) || outcome.out_bytes != k.out_bytes) {
                 k.timed = false;
@@ -59,6 +85,7 @@ void timed_runs(bench_case& c, int repeats, const std::string& work_dir) {
             if (outcome.peak_rss_kb > k.peak_rss_kb) k.peak_rss_kb = outcome.peak_rss_kb;
         }
     }
+    if (c.sink == "file") std::remove(sink_file(c, work_dir).c_str());
 }
 
 }  // namespace
@@ -68,7 +95,7 @@ void measure_case(bench_case& c, int repeats, const std::string& work_dir) {
     contestant& baseline = c.contestants[1];
     const std::string reference = work_dir + "/" + c.key + ".baseline.out";
 
-    if (!check_run(baseline, reference, work_dir)) {
+    if (!check_run(c, baseline, reference, work_dir)) {
         c.notes.push_back("not measured: the baseline failed: " + baseline.failure);
         std::remove(reference.c_str());
         return;
@@ -87,12 +114,12 @@ void measure_case(bench_case& c, int repeats, const std::string& work_dir) {
         if (!k.compare_output) {
             // cat moves the reference bytes themselves (the input, or the baseline's output).
             if (k.stdin_path.empty()) k.stdin_path = reference;
-            if (!check_run(k, "/dev/null", work_dir)) k.check = "failed: " + k.failure;
+            if (!check_run(c, k, "", work_dir)) k.check = "failed: " + k.failure;
             else k.check = "moves the same bytes";
             continue;
         }
         const std::string capture = work_dir + "/" + c.key + "." + k.name + ".out";
-        if (!check_run(k, capture, work_dir)) {
+        if (!check_run(c, k, capture, work_dir)) {
             k.check = "failed: " + k.failure;
             std::remove(capture.c_str());
             continue;

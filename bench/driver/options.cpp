@@ -29,6 +29,8 @@ const char* const help_text =
     "  --memory-repeater-entries N  reprise's large script in the memory runs (default 1000000)\n"
     "  --memory-tolerance-kb N  how far two peaks may lie apart and count as the same (default 256)\n"
     "  --memory-runs N          runs of each memory measurement, whose median counts (default 5)\n"
+    "  --sink pipe|file|both    stdout of every contestant into a pipe the driver reads, into a regular\n"
+    "                           file, or each in turn as separate rows and ratios (default both)\n"
     "  --no-memory              skip the memory runs\n"
     "  --strict                 exit 1 unless every program was measured and met every target\n"
     "  --quick                  small sizes and 3 repeats, to try the harness out\n"
@@ -103,6 +105,14 @@ options parse_options(int argc, char** argv) {
             o.memory_tolerance_kb = static_cast<long>(count_value(name, value(), 0));
         } else if (name == "--memory-runs") {
             o.memory_runs = static_cast<int>(count_value(name, value(), 1));
+        } else if (name == "--sink") {
+            const std::string sink = value();
+            if (sink == "both")
+                o.sinks = {"pipe", "file"};
+            else if (sink == "pipe" || sink == "file")
+                o.sinks = {sink};
+            else
+                usage_error("--sink wants pipe, file or both, not \"" + sink + "\"");
         } else if (name == "--no-memory") {
             o.memory = false;
         } else if (name == "--strict") {

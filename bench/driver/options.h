@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace cuekit::bench {
 
@@ -20,6 +21,7 @@ struct options {
     long memory_tolerance_kb = 256;
     int memory_runs = 5;
     bool memory = true;
+    std::vector<std::string> sinks = {"pipe", "file"};  // where stdout goes in the timed cases, each measured apart
     bool strict = false;  // exit 1 unless every program was measured and met every target
     std::set<std::string> only;               // empty: every program
     std::map<std::string, std::string> ours;  // program name -> binary standing in for it

@@ -97,7 +97,7 @@ std::string markdown_cell(const bench_case& c, const std::string& against) {
 }  // namespace
 
 void print_case(const bench_case& c) {
-    std::printf("\n== %s | %s\n", c.title.c_str(), describe_input(c).c_str());
+    std::printf("\n== %s | %s | stdout into a %s\n", c.title.c_str(), describe_input(c).c_str(), c.sink.c_str());
     for (const contestant& k : c.contestants) std::printf("   %-9s %s\n", k.name.c_str(), command_line(k).c_str());
     if (c.bytes > 0) {
         std::printf("   %-9s %-26s %9s %11s %10s  %s\n", "", "median s [min..max]", "MB/s", "entries/s", "peak RSS",
@@ -145,14 +145,15 @@ void print_memory(const memory_result& m) {
 bool write_results_csv(const std::string& path, const run_context& ctx, const std::vector<bench_case>& cases) {
     std::FILE* f = open_for_writing(path);
     if (f == nullptr) return false;
-    std::fprintf(f, "timestamp,label,program,input,contestant,command,runs,median_s,min_s,max_s,user_s,sys_s,bytes,entries,"
+    std::fprintf(f, "timestamp,label,program,input,sink,contestant,command,runs,median_s,min_s,max_s,user_s,sys_s,bytes,entries,"
                     "mb_per_s,entries_per_s,peak_rss_kb,output_check\n");
     for (const bench_case& c : cases) {
         for (const contestant& k : c.contestants) {
             if (!k.timed) continue;
             summary s = summarize(k.seconds);
-            std::fprintf(f, "%s,%s,%s,%s,%s,%s,%d,%s,%s,%s,%s,%s,%llu,%llu,%s,%s,%ld,%s\n", ctx.timestamp.c_str(),
-                         csv(ctx.label).c_str(), csv(c.title).c_str(), csv(c.input_name).c_str(), k.name.c_str(),
+            std::fprintf(f, "%s,%s,%s,%s,%s,%s,%s,%d,%s,%s,%s,%s,%s,%llu,%llu,%s,%s,%ld,%s\n", ctx.timestamp.c_str(),
+                         csv(ctx.label).c_str(), csv(c.title).c_str(), csv(c.input_name).c_str(), c.sink.c_str(),
+                         k.name.c_str(),
                          csv(command_line(k)).c_str(), s.count, csv_number(s.median).c_str(), csv_number(s.low).c_str(),
                          csv_number(s.high).c_str(), csv_number(summarize(k.user_seconds).median).c_str(),
                          csv_number(summarize(k.system_seconds).median).c_str(), static_cast<unsigned long long>(c.bytes),
@@ -166,13 +167,13 @@ bool write_results_csv(const std::string& path, const run_context& ctx, const st
 bool write_ratios_csv(const std::string& path, const run_context& ctx, const std::vector<bench_case>& cases) {
     std::FILE* f = open_for_writing(path);
     if (f == nullptr) return false;
-    std::fprintf(f, "timestamp,label,program,input,against,ratio,value,target,met\n");
+    std::fprintf(f, "timestamp,label,program,input,sink,against,ratio,value,target,met\n");
     for (const bench_case& c : cases) {
         for (const comparison& cmp : c.comparisons) {
             if (!cmp.value) continue;
             std::string target = cmp.target ? target_text(cmp, false) : "";
-            std::fprintf(f, "%s,%s,%s,%s,%s,%s,%s,%s,%s\n", ctx.timestamp.c_str(), csv(ctx.label).c_str(),
-                         csv(c.title).c_str(), csv(c.input_name).c_str(), cmp.against.c_str(),
+            std::fprintf(f, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\n", ctx.timestamp.c_str(), csv(ctx.label).c_str(),
+                         csv(c.title).c_str(), csv(c.input_name).c_str(), c.sink.c_str(), cmp.against.c_str(),
                          cmp.kind == ratio_kind::speedup ? "their_time/our_time" : "our_time/their_time",
                          csv_number(*cmp.value).c_str(), target.c_str(), verdict(cmp).c_str());
         }
@@ -208,25 +209,34 @@ std::string markdown_summary(const run_context& ctx, const std::vector<bench_cas
     md += "Programs: " + m.cxx_compiler + ", " + m.build + "; C baselines: " + m.c_compiler + ", -O2";
     for (const std::string& tool : ctx.tools) md += "; " + tool;
     md += ".  \n";
-    md += "Median of " + std::to_string(ctx.repeats) +
-          " interleaved runs; a run is timed from start to exit, its output read through a pipe; MB = 10^6 bytes. " +
-          ctx.timestamp + (ctx.label.empty() ? "" : ", " + ctx.label) + ".\n\n";
+    bool pipe = false, file = false;
+    for (const bench_case& c : cases) {
+        pipe = pipe || c.sink == "pipe";
+        file = file || c.sink == "file";
+    }
+    const std::string sinks = pipe && file ? "into a pipe the driver reads (stdout: pipe) or into a regular file, "
+                                             "truncated before each run (stdout: file); each ratio compares runs "
+                                             "with the same stdout"
+                              : file       ? "into a regular file, truncated before each run"
+                                           : "into a pipe the driver reads";
+    md += "Median of " + std::to_string(ctx.repeats) + " interleaved runs; a run is timed from start to exit, its output " +
+          sinks + "; MB = 10^6 bytes. " + ctx.timestamp + (ctx.label.empty() ? "" : ", " + ctx.label) + ".\n\n";
 
     bool gawk = false;
     for (const bench_case& c : cases) gawk = gawk || comparison_with(c, "gawk") != nullptr;
-    md += "| program | input | MB/s | entries/s | vs C baseline | vs mawk |";
+    md += "| program | input | stdout | MB/s | entries/s | vs C baseline | vs mawk |";
     md += gawk ? " vs gawk |" : "";
-    md += " time vs cat |\n|---|---|--:|--:|---|---|";
+    md += " time vs cat |\n|---|---|---|--:|--:|---|---|";
     md += gawk ? "---|" : "";
     md += "---|\n";
     for (const bench_case& c : cases) {
         const contestant* ours = find_contestant(c, "ours");
         if (!c.measured || ours == nullptr) {
-            md += "| `" + c.title + "` | " + c.input_name + " | not measured (see below) | | | |" + (gawk ? " |" : "") +
-                  " |\n";
+            md += "| `" + c.title + "` | " + c.input_name + " | " + c.sink + " | not measured (see below) | | | |" +
+                  (gawk ? " |" : "") + " |\n";
             continue;
         }
-        md += "| `" + c.title + "` | " + describe_input(c) + " | " + format("%.1f", mb_per_second(c, *ours)) + " | " +
+        md += "| `" + c.title + "` | " + describe_input(c) + " | " + c.sink + " | " + format("%.1f", mb_per_second(c, *ours)) + " | " +
               per_second(entries_per_second(c, *ours)) + " | " + markdown_cell(c, "baseline") + " | " +
               markdown_cell(c, "mawk") + " |";
         if (gawk) {
@@ -260,11 +270,12 @@ std::string markdown_summary(const run_context& ctx, const std::vector<bench_cas
 
     std::vector<std::string> notes = ctx.notes;
     for (const bench_case& c : cases)
-        for (const std::string& note : c.notes) notes.push_back("`" + c.title + "`, " + c.input_name + ": " + note);
+        for (const std::string& note : c.notes) notes.push_back("`" + c.title + "`, " + c.input_name + ", " + c.sink + ": " + note);
     for (const bench_case& c : cases)
         for (const contestant& k : c.contestants)
             if (k.compare_output && k.name != "ours" && k.name != "baseline" && k.check.rfind("differs", 0) == 0)
-                notes.push_back("`" + c.title + "`, " + c.input_name + ": " + k.name + "'s output " + k.check);
+                notes.push_back("`" + c.title + "`, " + c.input_name + ", " + c.sink + ": " + k.name + "'s output " +
+                                k.check);
     if (!notes.empty()) {
         md += "\n";
         for (const std::string& note : notes) md += "- " + note + "\n";
