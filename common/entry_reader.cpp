@@ -24,6 +24,11 @@ namespace {
 // ordinary entry never meets the end of the window.
 constexpr std::size_t preferred_window = 16384;
 
+// How many lines in a row that are not canonical make the reader stop looking
+// for canonical ones, and for how many entries.
+constexpr unsigned misses_before_skipping = 4;
+constexpr unsigned skipped_after_misses = 255;
+
 // Why the fields of an entry stopped converting.
 enum class stop { none, ended, not_a_number, out_of_range };
 
@@ -264,9 +269,12 @@ read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
     const char* end = in_.data() + in_.available();
     const char* p = detail::skip_space(in_.data());
 
-    if (line != nullptr) {
+    if (line != nullptr && canonical_skips_ != 0) {
+        --canonical_skips_;
+    } else if (line != nullptr) {
         detail::canonical_fields where;
         if (wide_scan_ ? detail::match_canonical_line_avx2(p, where) : detail::match_canonical_line(p, where)) {
+            canonical_misses_ = 0;
             // The line holds one line feed: counting it here, while the count
             // has reached the line's start, leaves nothing for the discard hook.
             std::uint64_t begin_offset = in_.offset_of(p);
@@ -284,6 +292,7 @@ read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
             *line = {p, where.time_begin, where.time_end, where.end};
             return read_outcome::canonical;
         }
+        if (++canonical_misses_ >= misses_before_skipping) canonical_skips_ = skipped_after_misses;
     }
 
 #if defined(__SSE2__)

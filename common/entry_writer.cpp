@@ -83,6 +83,27 @@ char* put_magnitude(char* p, uint64_t m, int e) {
     return p + 7;
 }
 
+// An integer field and the character after it. Most fields of a script are
+// below 100: both characters come from the pair table without a branch, one
+// too many below 10, which the character after the field then overwrites.
+inline char* put_field(char* p, int32_t value, char after) {
+    uint32_t magnitude = static_cast<uint32_t>(value);
+    *p = '-';
+    p += value < 0;
+    if (value < 0) magnitude = 0u - magnitude;
+    if (magnitude < 100) {
+        bool one_digit = magnitude < 10;
+        std::memcpy(p, detail::digit_pairs + 2 * magnitude + one_digit, 2);
+        p += 2 - one_digit;
+    } else {
+        int n = detail::count_digits(magnitude);
+        detail::put_digits(p, magnitude, n);
+        p += n;
+    }
+    *p = after;
+    return p + 1;
+}
+
 }  // namespace
 
 char* format_int(char* p, int32_t value) {
@@ -114,25 +135,18 @@ char* format_real(char* p, double value) {
 }
 
 char* format_entry(char* p, const script_entry& e) {
-    p = format_int(p, e.kind);
-    *p++ = ' ';
-    p = format_int(p, e.time);
-    *p++ = ' ';
-    p = format_int(p, e.d);
-    *p++ = ' ';
-    p = format_int(p, e.x);
-    *p++ = ' ';
-    p = format_int(p, e.y);
-    *p++ = ' ';
+    p = put_field(p, e.kind, ' ');
+    p = put_field(p, e.time, ' ');
+    p = put_field(p, e.d, ' ');
+    p = put_field(p, e.x, ' ');
+    p = put_field(p, e.y, ' ');
     p = format_real(p, e.angle);
     *p++ = ' ';
     p = format_real(p, e.zx);
     *p++ = ' ';
     p = format_real(p, e.zy);
     *p++ = ' ';
-    p = format_int(p, e.flag);
-    *p++ = '\n';
-    return p;
+    return put_field(p, e.flag, '\n');
 }
 
 int write_entry(output_stream& out, const script_entry& entry) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The common shapes of numbers, taken a word at a time: short integers, and
-// reals of at most 19 significant digits with an exponent of at most 3 digits. Each either takes the whole token exactly as the full rules
+// The common shapes of numbers, taken a word at a time: integers of up to 15
+// digits, and reals of at most 19 significant digits with an exponent of at
+// most 3 digits. Each either takes the whole token exactly as the full rules
 // (number_scanner.h) would, with the same value, or takes nothing and leaves
 // the number to them. They need the buffer guarantees of word_scan.h.
 
@@ -12,17 +13,31 @@
 
 namespace cuekit::detail {
 
-// An optional sign and 1 to 7 digits (so always in range).
+// An optional sign and 1 to 15 digits whose value lies in range: leading
+// zeros often make the text longer than the number.
 [[gnu::always_inline]] inline bool quick_int(const char*& p, int32_t& out) {
     const char* q = p;
     bool negative = *q == '-';
     q += *q == '-' || *q == '+';
     uint64_t w = load_word(q);
     unsigned n = leading_digits(w);
-    if (n - 1 >= 7) return false;
-    uint32_t v = digits_value(w, n);
-    out = static_cast<int32_t>(negative ? 0u - v : v);
-    p = q + n;
+    if (n - 1 < 7) {
+        uint32_t v = digits_value(w, n);
+        out = static_cast<int32_t>(negative ? 0u - v : v);
+        p = q + n;
+        return true;
+    }
+    if (n == 0) return false;
+    uint64_t more = load_word(q + 8);
+    unsigned m = leading_digits(more);
+    if (m == 8) return false;
+    uint64_t v = digits_value(w, 8);
+    if (m != 0) v = v * powers_of_ten[m] + digits_value(more, m);
+    uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
+    if (v > limit) return false;
+    uint32_t bits = static_cast<uint32_t>(v);
+    out = static_cast<int32_t>(negative ? 0u - bits : bits);
+    p = q + 8 + m;
     return true;
 }
 

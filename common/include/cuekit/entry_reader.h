@@ -123,6 +123,11 @@ private:
     input_stream& in_;
     std::size_t window_;
     bool wide_scan_ = false;  // the processor has AVX2 for recognising canonical lines
+    // Text that is not the writer's own rarely turns into it line by line: after
+    // a few lines in a row that were not canonical, the next ones are converted
+    // without looking, which gives the same output.
+    unsigned canonical_misses_ = 0;
+    unsigned canonical_skips_ = 0;
     std::uint64_t entries_ = 0;
     // Lines are counted up to this stream offset, lazily.
     std::uint64_t counted_offset_ = 0;
