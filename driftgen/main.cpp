@@ -1,4 +1,3 @@
-#include <cstring>
 #include <unistd.h>
 
 #include "cuekit/arguments.h"
@@ -47,9 +46,5 @@ int main(int argc, char** argv) {
     cuekit::output_stream out(STDOUT_FILENO);
     cuekit::widen_pipe(STDOUT_FILENO);
     write_drift_entries(out, settings);
-    if (!out.flush()) {
-        cuekit::print_message("write error: %s", std::strerror(out.error()));
-        return cuekit::exit_failure;
-    }
-    return cuekit::exit_ok;
+    return cuekit::flush_or_report(out) ? cuekit::exit_ok : cuekit::exit_failure;
 }

@@ -1,4 +1,3 @@
-#include <cstring>
 #include <unistd.h>
 
 #include "cuekit/arguments.h"
@@ -39,9 +38,5 @@ int main(int argc, char** argv) {
     cuekit::output_stream out(STDOUT_FILENO);
     if (settings.len > 0) cuekit::widen_pipe(STDOUT_FILENO);
     cuekit::write_orbit(settings, out);
-    if (!out.flush()) {
-        cuekit::print_message("write error: %s", std::strerror(out.error()));
-        return cuekit::exit_failure;
-    }
-    return cuekit::exit_ok;
+    return cuekit::flush_or_report(out) ? cuekit::exit_ok : cuekit::exit_failure;
 }

@@ -1,4 +1,3 @@
-#include <cstring>
 #include <unistd.h>
 
 #include "cuekit/arguments.h"
@@ -47,8 +46,7 @@ int main(int argc, char** argv) {
     cuekit::output_stream out(STDOUT_FILENO);
     if (script.count() > 0 && copies > 0) cuekit::widen_pipe(STDOUT_FILENO);
     cuekit::write_copies(script, first_time, copies, out);
-    bool written = out.flush();
-    if (!written) cuekit::print_message("write error: %s", std::strerror(out.error()));
+    bool written = cuekit::flush_or_report(out);
     if (!read_in_full) reader.report_failure();
     return read_in_full && written ? cuekit::exit_ok : cuekit::exit_failure;
 }

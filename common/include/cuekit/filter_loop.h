@@ -41,10 +41,7 @@ inline void write_retimed(output_stream& out, const canonical_line& line, int32_
 inline int finish(const entry_reader& reader, output_stream& out) {
     // Output first, so that the lines written before a bad entry reach their
     // reader ahead of the message about it.
-    if (!out.flush()) {
-        print_message("write error: %s", std::strerror(out.error()));
-        return exit_failure;
-    }
+    if (!flush_or_report(out)) return exit_failure;
     if (!reader.clean_end()) {
         reader.report_failure();
         return exit_failure;
