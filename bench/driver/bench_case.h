@@ -9,12 +9,12 @@
 
 namespace cuekit::bench {
 
-// One command timed in a case: our program, its C-library version, awk or cat.
+// One command timed in a case: our program, its C-library version, awk, cat or copy.
 struct contestant {
-    std::string name;               // "ours", "baseline", "mawk", "gawk", "cat"
+    std::string name;               // "ours", "baseline", "mawk", "gawk", "cat", "copy"
     std::vector<std::string> argv;  // argv[0] is an absolute path
     std::string stdin_path;         // empty: /dev/null
-    bool compare_output = true;     // false for cat, whose bytes are the reference by construction
+    bool compare_output = true;     // false for cat and copy, whose bytes are the reference by construction
 
     // Filled by the measurement.
     std::string check;              // what the output check found
@@ -65,7 +65,15 @@ struct bench_case {
     std::uint64_t entries = 0;  // the entries behind entries/s
     std::uint64_t output_bytes = 0;
     std::uint64_t output_lines = 0;
+    // The baseline's median time over copy's: the most any program writing these
+    // bytes to this sink could reach against the baseline. None when copy was not timed.
+    std::optional<double> ceiling;
 };
+
+// The target of the comparison with the baseline, where there is one.
+std::optional<double> baseline_target(const bench_case& c);
+// True when that target lies above the ceiling: not even copy reaches it.
+bool target_above_ceiling(const bench_case& c);
 
 contestant* find_contestant(bench_case& c, const std::string& name);
 const contestant* find_contestant(const bench_case& c, const std::string& name);

@@ -2,6 +2,8 @@
 
 #include "child_process.h"
 
+#include <utility>
+
 namespace cuekit::bench {
 
 namespace {
@@ -29,10 +31,15 @@ contestant make(const std::string& name, std::vector<std::string> argv, const st
     return k;
 }
 
-contestant cat_of(const tool_paths& tools, const std::string& stdin_path) {
-    contestant k = make("cat", {tools.cat}, stdin_path);
-    k.compare_output = false;
-    return k;
+// cat and copy move the bytes the case is about: the filters' input, or the
+// baseline's output (an empty path, filled in once that output is known).
+void add_movers(bench_case& c, const tool_paths& tools, const std::string& stdin_path) {
+    for (const auto& [name, path] : {std::pair{"cat", tools.cat}, std::pair{"copy", tools.copy}}) {
+        if (path.empty()) continue;
+        contestant k = make(name, {path}, stdin_path);
+        k.compare_output = false;
+        c.contestants.push_back(std::move(k));
+    }
 }
 
 std::vector<std::string> with_args(const std::string& path, const std::vector<std::string>& args) {
@@ -95,8 +102,9 @@ void add_filter_cases(std::vector<bench_case>& cases, const std::string& program
                 c.comparisons.push_back(compare("gawk", ratio_kind::speedup, std::nullopt));
             }
         }
-        c.contestants.push_back(cat_of(tools, c.input_path));
+        add_movers(c, tools, c.input_path);
         c.comparisons.push_back(compare("cat", ratio_kind::time_ratio, messy ? std::nullopt : std::optional<double>(3.0)));
+        c.comparisons.push_back(compare("copy", ratio_kind::time_ratio, std::nullopt));
         cases.push_back(std::move(c));
     }
 }
@@ -116,9 +124,10 @@ void add_repeater_case(std::vector<bench_case>& cases, const program_binaries& b
     c.expected_lines = o.repeater_entries * o.repeater_copies;
     c.contestants.push_back(make("ours", with_args(bin.ours, args), script_path));
     c.contestants.push_back(make("baseline", with_args(bin.baseline, args), script_path));
-    c.contestants.push_back(cat_of(tools, ""));  // fed the baseline's output once it is known
+    add_movers(c, tools, "");
     c.comparisons.push_back(compare("baseline", ratio_kind::speedup, 50.0));
     c.comparisons.push_back(compare("cat", ratio_kind::time_ratio, 3.0));
+    c.comparisons.push_back(compare("copy", ratio_kind::time_ratio, std::nullopt));
     if (o.repeater_entries >= 1024)
         c.notes.push_back("the baseline's table holds 1023 entries, so its output will not match with this script");
     cases.push_back(std::move(c));
@@ -134,9 +143,10 @@ void add_generator_case(std::vector<bench_case>& cases, const std::string& progr
     c.rate_on_input = false;
     c.contestants.push_back(make("ours", with_args(bin.ours, args), ""));
     c.contestants.push_back(make("baseline", with_args(bin.baseline, args), ""));
-    c.contestants.push_back(cat_of(tools, ""));
+    add_movers(c, tools, "");
     c.comparisons.push_back(compare("baseline", ratio_kind::speedup, 10.0));
     c.comparisons.push_back(compare("cat", ratio_kind::time_ratio, std::nullopt));
+    c.comparisons.push_back(compare("copy", ratio_kind::time_ratio, std::nullopt));
     cases.push_back(std::move(c));
 }
 

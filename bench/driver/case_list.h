@@ -13,6 +13,7 @@ struct tool_paths {
     std::string mawk;
     std::string gawk;
     std::string cat;
+    std::string copy;  // cuekit-bench-copy: the same bytes through user space
 };
 
 // The binaries of one program.

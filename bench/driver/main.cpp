@@ -1,5 +1,6 @@
-// Times the suite's programs against their plain C-library versions, awk and
-// cat in one session, and writes the figures for the README.
+// Times the suite's programs against their plain C-library versions, awk, cat
+// and a plain copy through user space in one session, and writes the figures
+// for the README.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -184,6 +185,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cuekit-bench: cat is not in PATH\n");
         return 1;
     }
+    tools.copy = CUEKIT_BENCH_COPY;
+    if (!is_executable(tools.copy)) {
+        std::fprintf(stderr, "cuekit-bench: no %s (it is built with the driver)\n", tools.copy.c_str());
+        return 1;
+    }
     if (!tools.mawk.empty()) {
         std::string version = first_output_line(tools.mawk, "-Wversion", work);
         ctx.tools.push_back(version.empty() ? "mawk" : version);
@@ -254,7 +260,8 @@ int main(int argc, char** argv) {
     cases = std::move(per_sink);
     if (std::find(o.sinks.begin(), o.sinks.end(), "file") != o.sinks.end())
         ctx.notes.push_back("with stdout a regular file, GNU cat copies file to file in the kernel (copy_file_range), "
-                            "so its time there is that of moving the bytes without a pass through user space");
+                            "so its time there is that of moving the bytes without a pass through user space; "
+                            "copy passes them through user space, as any program writing them must");
 
     for (bench_case& c : cases) {
         measure_case(c, o.repeats, work);

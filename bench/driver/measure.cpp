@@ -111,14 +111,25 @@ void measure_case(bench_case& c, int repeats, const std::string& work_dir) {
 
     for (contestant& k : c.contestants) {
         if (&k == &baseline) continue;
+        const std::string capture = work_dir + "/" + c.key + "." + k.name + ".out";
         if (!k.compare_output) {
-            // cat moves the reference bytes themselves (the input, or the baseline's output).
+            // cat and copy move the reference bytes themselves (the input, or the baseline's output);
+            // what they wrote is checked against what they read.
             if (k.stdin_path.empty()) k.stdin_path = reference;
-            if (!check_run(c, k, "", work_dir)) k.check = "failed: " + k.failure;
-            else k.check = "moves the same bytes";
+            if (!check_run(c, k, capture, work_dir)) {
+                k.check = "failed: " + k.failure;
+            } else {
+                std::string difference = first_difference(capture, k.stdin_path);
+                if (difference.empty()) {
+                    k.check = "moves the same bytes";
+                } else {
+                    k.failure = "its output differs from its input: " + difference;
+                    k.check = "failed: " + k.failure;
+                }
+            }
+            std::remove(capture.c_str());
             continue;
         }
-        const std::string capture = work_dir + "/" + c.key + "." + k.name + ".out";
         if (!check_run(c, k, capture, work_dir)) {
             k.check = "failed: " + k.failure;
             std::remove(capture.c_str());
@@ -160,6 +171,11 @@ void measure_case(bench_case& c, int repeats, const std::string& work_dir) {
         const double their_time = summarize(other->seconds).median;
         if (our_time <= 0 || their_time <= 0) continue;
         cmp.value = cmp.kind == ratio_kind::speedup ? their_time / our_time : our_time / their_time;
+    }
+    const contestant* copy = find_contestant(c, "copy");
+    if (baseline.timed && copy != nullptr && copy->timed) {
+        const double copy_time = summarize(copy->seconds).median;
+        if (copy_time > 0) c.ceiling = summarize(baseline.seconds).median / copy_time;
     }
 }
 

@@ -17,10 +17,13 @@ std::string per_second(double rate) {
 
 std::string seconds(double s) { return format(s >= 10 ? "%.2f" : s >= 1 ? "%.3f" : "%.4f", s); }
 
-std::string ratio_text(const comparison& cmp) {
-    if (!cmp.value) return "-";
-    return format(*cmp.value >= 100 ? "%.0fx" : *cmp.value >= 10 ? "%.1fx" : "%.2fx", *cmp.value);
+std::string ratio_text(double value) {
+    return format(value >= 100 ? "%.0fx" : value >= 10 ? "%.1fx" : "%.2fx", value);
 }
+
+std::string ratio_text(const comparison& cmp) { return cmp.value ? ratio_text(*cmp.value) : "-"; }
+
+std::string ceiling_text(const bench_case& c) { return c.ceiling ? ratio_text(*c.ceiling) : "-"; }
 
 std::string target_text(const comparison& cmp, bool unicode) {
     if (!cmp.target) return {};
@@ -120,6 +123,9 @@ void print_case(const bench_case& c) {
         std::printf("   ours vs %-9s %8s %-12s %-16s %s\n", cmp.against.c_str(), ratio_text(cmp).c_str(), how,
                     target.c_str(), verdict(cmp).c_str());
     }
+    if (c.ceiling)
+        std::printf("   ceiling   %8s the baseline's speed: what copy reaches%s\n", ceiling_text(c).c_str(),
+                    target_above_ceiling(c) ? ", below the target" : "");
     for (const std::string& note : c.notes) std::printf("   note: %s\n", note.c_str());
     std::fflush(stdout);
 }
@@ -146,19 +152,24 @@ bool write_results_csv(const std::string& path, const run_context& ctx, const st
     std::FILE* f = open_for_writing(path);
     if (f == nullptr) return false;
     std::fprintf(f, "timestamp,label,program,input,sink,contestant,command,runs,median_s,min_s,max_s,user_s,sys_s,bytes,entries,"
-                    "mb_per_s,entries_per_s,peak_rss_kb,output_check\n");
+                    "mb_per_s,entries_per_s,peak_rss_kb,output_check,vs_baseline,ceiling\n");
     for (const bench_case& c : cases) {
+        const contestant* baseline = find_contestant(c, "baseline");
+        const double baseline_time = baseline != nullptr && baseline->timed ? summarize(baseline->seconds).median : 0;
         for (const contestant& k : c.contestants) {
             if (!k.timed) continue;
             summary s = summarize(k.seconds);
-            std::fprintf(f, "%s,%s,%s,%s,%s,%s,%s,%d,%s,%s,%s,%s,%s,%llu,%llu,%s,%s,%ld,%s\n", ctx.timestamp.c_str(),
+            // The baseline's median over this one's; for copy, that is the ceiling.
+            const std::string vs_baseline = baseline_time > 0 && s.median > 0 ? csv_number(baseline_time / s.median) : "";
+            std::fprintf(f, "%s,%s,%s,%s,%s,%s,%s,%d,%s,%s,%s,%s,%s,%llu,%llu,%s,%s,%ld,%s,%s,%s\n", ctx.timestamp.c_str(),
                          csv(ctx.label).c_str(), csv(c.title).c_str(), csv(c.input_name).c_str(), c.sink.c_str(),
                          k.name.c_str(),
                          csv(command_line(k)).c_str(), s.count, csv_number(s.median).c_str(), csv_number(s.low).c_str(),
                          csv_number(s.high).c_str(), csv_number(summarize(k.user_seconds).median).c_str(),
                          csv_number(summarize(k.system_seconds).median).c_str(), static_cast<unsigned long long>(c.bytes),
                          static_cast<unsigned long long>(c.entries), csv_number(mb_per_second(c, k)).c_str(),
-                         csv_number(entries_per_second(c, k)).c_str(), k.peak_rss_kb, csv(k.check).c_str());
+                         csv_number(entries_per_second(c, k)).c_str(), k.peak_rss_kb, csv(k.check).c_str(),
+                         vs_baseline.c_str(), c.ceiling ? csv_number(*c.ceiling).c_str() : "");
         }
     }
     return finish(f, path);
@@ -167,15 +178,20 @@ bool write_results_csv(const std::string& path, const run_context& ctx, const st
 bool write_ratios_csv(const std::string& path, const run_context& ctx, const std::vector<bench_case>& cases) {
     std::FILE* f = open_for_writing(path);
     if (f == nullptr) return false;
-    std::fprintf(f, "timestamp,label,program,input,sink,against,ratio,value,target,met\n");
+    // ceiling: the baseline's time over copy's, the case's reach for any program writing the same bytes;
+    // above_ceiling, on the row against the baseline: whether its target lies beyond that.
+    std::fprintf(f, "timestamp,label,program,input,sink,against,ratio,value,target,met,ceiling,above_ceiling\n");
     for (const bench_case& c : cases) {
+        const std::string ceiling = c.ceiling ? csv_number(*c.ceiling) : "";
         for (const comparison& cmp : c.comparisons) {
             if (!cmp.value) continue;
             std::string target = cmp.target ? target_text(cmp, false) : "";
-            std::fprintf(f, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\n", ctx.timestamp.c_str(), csv(ctx.label).c_str(),
+            const bool against_baseline = cmp.against == "baseline" && cmp.target && c.ceiling;
+            std::fprintf(f, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\n", ctx.timestamp.c_str(), csv(ctx.label).c_str(),
                          csv(c.title).c_str(), csv(c.input_name).c_str(), c.sink.c_str(), cmp.against.c_str(),
                          cmp.kind == ratio_kind::speedup ? "their_time/our_time" : "our_time/their_time",
-                         csv_number(*cmp.value).c_str(), target.c_str(), verdict(cmp).c_str());
+                         csv_number(*cmp.value).c_str(), target.c_str(), verdict(cmp).c_str(), ceiling.c_str(),
+                         against_baseline ? (target_above_ceiling(c) ? "yes" : "no") : "");
         }
     }
     return finish(f, path);
@@ -226,14 +242,14 @@ std::string markdown_summary(const run_context& ctx, const std::vector<bench_cas
     for (const bench_case& c : cases) gawk = gawk || comparison_with(c, "gawk") != nullptr;
     md += "| program | input | stdout | MB/s | entries/s | vs C baseline | vs mawk |";
     md += gawk ? " vs gawk |" : "";
-    md += " time vs cat |\n|---|---|---|--:|--:|---|---|";
+    md += " time vs cat | time vs copy | ceiling |\n|---|---|---|--:|--:|---|---|";
     md += gawk ? "---|" : "";
-    md += "---|\n";
+    md += "---|--:|--:|\n";
     for (const bench_case& c : cases) {
         const contestant* ours = find_contestant(c, "ours");
         if (!c.measured || ours == nullptr) {
             md += "| `" + c.title + "` | " + c.input_name + " | " + c.sink + " | not measured (see below) | | | |" +
-                  (gawk ? " |" : "") + " |\n";
+                  (gawk ? " |" : "") + " | | |\n";
             continue;
         }
         md += "| `" + c.title + "` | " + describe_input(c) + " | " + c.sink + " | " + format("%.1f", mb_per_second(c, *ours)) + " | " +
@@ -246,7 +262,18 @@ std::string markdown_summary(const run_context& ctx, const std::vector<bench_cas
         }
         md += ' ';
         md += markdown_cell(c, "cat");
-        md += " |\n";
+        md += " | " + markdown_cell(c, "copy") + " | " + ceiling_text(c) + " |\n";
+    }
+    md += "\n*time vs copy*: our time over that of a plain copy of the same bytes to the same stdout in 1 MiB "
+          "read/write blocks; *ceiling*: the C baseline's time over copy's, the most that any program writing "
+          "these bytes there could reach against the baseline.\n";
+    bool above = false;
+    for (const bench_case& c : cases) {
+        if (!target_above_ceiling(c)) continue;
+        if (!above) md += "\n";
+        above = true;
+        md += "- `" + c.title + "`, " + c.input_name + ", " + c.sink + ": target " +
+              format("%g", *baseline_target(c)) + "x above what copy reaches (" + ceiling_text(c) + ")\n";
     }
 
     if (!memory.empty()) {
