@@ -40,7 +40,10 @@ const char* const help_text =
     "  --bin-dir DIR            where the programs are (default: this build's bin)\n"
     "  --baseline-dir DIR       where the C-library versions are (default: this build's baseline)\n"
     "  --out-dir DIR            where inputs and results go (default: this build's directory)\n"
-    "  --label TEXT             a name for this run in the result files (e.g. a commit)\n";
+    "  --label TEXT             a name for this run in the result files (e.g. a commit)\n"
+    "\n"
+    "bench/run --readme, after a run that exits 0, also puts results.md into README.md\n"
+    "between its bench markers (bench/update-readme).\n";
 
 [[noreturn]] void usage_error(const std::string& message) {
     std::fprintf(stderr, "cuekit-bench: %s\n(cuekit-bench --help lists the options)\n", message.c_str());
