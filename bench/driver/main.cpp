@@ -55,7 +55,7 @@ const bench_case* case_of(const std::vector<bench_case>& cases, const std::strin
     return nullptr;
 }
 
-// Peaks of a filter on 1 MB of canonical text and on the same text fed over and over.
+// Peaks of a filter on a few MB of canonical text and on the same text fed over and over.
 memory_result filter_memory(const std::string& program, const std::vector<std::string>& argv,
                             const std::string& small_path, const text_size& small, std::uint64_t copies,
                             const std::string& work, int runs) {
@@ -109,7 +109,10 @@ std::vector<memory_result> measure_memory(const options& o, const program_set& p
     std::printf("   floor: `true` started the same way peaks at %ld KB\n", floor.peak_rss_kb);
     const std::string small_path = work + "/memory-small.txt";
     text_size small{};
-    if (programs.has("pullback") || programs.has("kindsieve")) small = write_canonical_script(small_path, 0, 1000000);
+    // The small runs move a few MB, more than the programs' buffers and widened pipes hold, so that
+    // both runs have filled every buffer and only the amount of text differs.
+    const std::uint64_t small_bytes = o.memory_small_mb * 1000000;
+    if (programs.has("pullback") || programs.has("kindsieve")) small = write_canonical_script(small_path, 0, small_bytes);
     for (const char* name : {"pullback", "kindsieve", "reprise", "orbitgen", "driftgen"}) {
         if (!programs.has(name)) continue;
         const bench_case* c = case_of(cases, name);
@@ -141,14 +144,15 @@ std::vector<memory_result> measure_memory(const options& o, const program_set& p
             expect_lines(r.large, r.large.entries);
             settle_per_entry(r, 64);
         } else {
-            // Lengths for about 1 MB and about the large size of output, from the timed run's bytes per step.
+            // Lengths for about the small and the large size of output, from the timed run's bytes per step.
             const bool orbit = std::string(name) == "orbitgen";
             const double per_step = static_cast<double>(c->output_bytes) /
                                     static_cast<double>(orbit ? o.orbit_len : o.drift_len);
             const auto len_for = [per_step](double bytes) {
                 return static_cast<std::uint64_t>(std::ceil(bytes / (per_step > 0 ? per_step : 1)));
             };
-            r = generator_memory(name, binary, orbit ? orbitgen_arguments : driftgen_arguments, len_for(1e6),
+            r = generator_memory(name, binary, orbit ? orbitgen_arguments : driftgen_arguments,
+                                 len_for(static_cast<double>(small_bytes)),
                                  len_for(static_cast<double>(o.memory_large_mb) * 1e6), work, o.memory_runs);
             settle_constant(r, o.memory_tolerance_kb);
         }

@@ -26,6 +26,8 @@ const char* const help_text =
     "  --orbit-len N            orbitgen 0 1 0 N (default 300000)\n"
     "  --drift-len N            driftgen 1 0 0 N 0.3 0.3 (default 1000000)\n"
     "  --amount N               pullback N (default 1000)\n"
+    "  --memory-small-mb N      the small input or output of the memory runs (default 4: more than\n"
+    "                           the programs' 1 MiB buffers and pipes hold)\n"
     "  --memory-large-mb N      the large input or output of the memory runs (default 1024)\n"
     "  --memory-repeater-entries N  reprise's large script in the memory runs (default 1000000)\n"
     "  --memory-tolerance-kb N  how far two peaks may lie apart and count as the same (default 256)\n"
@@ -101,6 +103,8 @@ options parse_options(int argc, char** argv) {
             o.drift_len = count_value(name, value(), 1);
         } else if (name == "--amount") {
             o.amount = int_value(name, value());
+        } else if (name == "--memory-small-mb") {
+            o.memory_small_mb = count_value(name, value(), 1);
         } else if (name == "--memory-large-mb") {
             o.memory_large_mb = count_value(name, value(), 2);
         } else if (name == "--memory-repeater-entries") {
@@ -158,6 +162,9 @@ options parse_options(int argc, char** argv) {
             usage_error("unknown option \"" + name + "\"");
         }
     }
+    if (o.memory_small_mb >= o.memory_large_mb)
+        usage_error("--memory-small-mb (" + std::to_string(o.memory_small_mb) + ") must be below --memory-large-mb (" +
+                    std::to_string(o.memory_large_mb) + ")");
     return o;
 }
 

@@ -16,6 +16,7 @@ struct options {
     std::uint64_t orbit_len = 300000;
     std::uint64_t drift_len = 1000000;
     int amount = 1000;
+    std::uint64_t memory_small_mb = 4;
     std::uint64_t memory_large_mb = 1024;
     std::uint64_t memory_repeater_entries = 1000000;
     long memory_tolerance_kb = 256;
