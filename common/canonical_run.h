@@ -9,7 +9,8 @@
 //
 // Every rule is written to flag the later of the bytes it relates, so a block's
 // bits depend on itself and the block before only, and a line's verdict never
-// on the bytes after its line feed. The bytes from the window's end on
+// on the bytes after its line feed. The one rule that reaches past the byte
+// it flags, a point's field ending seven bytes on, is checked per line. The bytes from the window's end on
 // are never part of a line (the '\0' there is bad), but are read: the caller's
 // buffer needs the slack of input_stream after its data.
 
@@ -30,6 +31,7 @@ namespace cuekit::detail {
 struct block_masks {
     uint64_t space;
     uint64_t newline;
+    uint64_t point;
     uint64_t real_end;  // seven bytes after each point: where that real's field must end
     uint64_t bad;       // a rule that every canonical line keeps is broken here
     uint64_t long_run;  // the tenth digit of a run of ten or more: a range to check
@@ -77,7 +79,7 @@ inline block_masks derive_block(const byte_classes& c, block_history& h) {
     h.run2 = run2;
     h.run4 = run4;
     h.run6 = run6;
-    return {c.space, c.newline, real_end, bad, run10};
+    return {c.space, c.newline, c.point, real_end, bad, run10};
 }
 
 // The value of an integer field of one to nine digits after an optional sign.
@@ -117,7 +119,7 @@ template <class Classes>
 [[gnu::always_inline]] inline std::size_t match_run_with(const char* p, const char* end, canonical_run::line* lines,
                                                          std::size_t capacity) {
     block_history h;
-    const block_masks beyond = {0, 0, 0, ~uint64_t{0}, 0};  // a block from the window's end on
+    const block_masks beyond = {0, 0, 0, 0, ~uint64_t{0}, 0};  // a block from the window's end on
     std::size_t blocks = static_cast<std::size_t>(end - p + 63) / 64;  // those that start before end
     // The block holding the line's start and the one after, which the line
     // may reach into.
@@ -143,6 +145,9 @@ template <class Classes>
         if ((window(a.bad, b.bad) & line) != 0) break;
         uint64_t spaces = window(a.space, b.space) & line;
         uint64_t real_ends = window(a.real_end, b.real_end) & line;
+        // A point whose field would end after the line feed breaks no rule
+        // inside the line: every point must have its field's end in it.
+        if ((window(a.point, b.point) & line) != real_ends >> 7) break;
         if (!Classes::eight_spaces_then_reals(spaces, real_ends)) break;
         unsigned length = static_cast<unsigned>(std::countr_zero(newline)) + 1;
         canonical_run::line& record = lines[n];

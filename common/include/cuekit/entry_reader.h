@@ -110,7 +110,8 @@ public:
     // The filters' read, many lines at a time: the same entries as
     // read_entry_line, but a canonical outcome hands over in `run` every
     // canonical line that follows in the buffer (up to its capacity, at least
-    // one), each counted as an entry read. `entry` is set only when converted.
+    // one), each counted as an entry read. `entry` holds the entry only when
+    // converted (after a run it holds nothing of use).
     // After the run the stream stands as after read_entry_line of its last line.
     friend read_outcome read_entry_run(entry_reader& reader, script_entry& entry, canonical_run& run);
 
