@@ -56,7 +56,8 @@ inline block_masks derive_block(const byte_classes& c, block_history& h) {
     bad |= separator & field_start;                         // an empty field, or a blank line
     bad |= c.minus & ~field_start;                          // a sign inside a number
     bad |= after_minus & ~c.digit;                          // a sign without a digit after it
-    bad |= c.point & ~after(c.digit, h.digit, 1);           // a point without a digit before it
+    bad |= c.point & field_start;                           // a point without a digit before it ("-." is a sign
+                                                            // without a digit after it)
     uint64_t run2 = c.digit & after(c.digit, h.digit, 1);  // the last digits of runs of two or more
     uint64_t run4 = run2 & after(run2, h.run2, 2);
     uint64_t run6 = run4 & after(run2, h.run2, 4);
@@ -142,7 +143,9 @@ template <class Classes>
         if (newline == 0) break;  // longer than 64 bytes
         newline &= 0 - newline;
         uint64_t line = newline | (newline - 1);
-        if ((window(a.bad, b.bad) & line) != 0) break;
+        // Bad bytes and long runs are rare: one test for both blocks first.
+        bool attention = ((a.bad | b.bad | a.long_run | b.long_run) != 0);
+        if (attention && (window(a.bad, b.bad) & line) != 0) break;
         uint64_t spaces = window(a.space, b.space) & line;
         uint64_t real_ends = window(a.real_end, b.real_end) & line;
         // A point whose field would end after the line feed breaks no rule
@@ -151,7 +154,7 @@ template <class Classes>
         if (!Classes::eight_spaces_then_reals(spaces, real_ends)) break;
         unsigned length = static_cast<unsigned>(std::countr_zero(newline)) + 1;
         canonical_run::line& record = lines[n];
-        if ((window(a.long_run, b.long_run) & line) != 0) {
+        if (attention && (window(a.long_run, b.long_run) & line) != 0) {
             // Ten digits: an integer, which may lie beyond the 32-bit range.
             canonical_fields where;
             if (!match_canonical_line_scalar(p + at, where) || where.end != p + at + length) break;
