@@ -9,12 +9,12 @@
 //
 // Every rule is written to flag the later of the bytes it relates, so a block's
 // bits depend on itself and the block before only, and a line's verdict never
-// on the bytes after its line feed. The one rule that reaches past the byte
-// it flags, a point's field ending seven bytes on, is checked per line. The bytes from the window's end on
-// are never part of a line (the '\0' there is bad), but are read: the caller's
-// buffer needs the slack of input_stream after its data.
+// on the bytes after its line feed. The one rule that would have to flag a
+// byte past the line, a point's field ending seven bytes on, is checked per
+// line. The bytes from the window's end on are never part of a line (the '\0'
+// there is bad), but are read: the caller's buffer needs the slack of
+// input_stream after its data.
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -56,8 +56,8 @@ inline block_masks derive_block(const byte_classes& c, block_history& h) {
     bad |= separator & field_start;                         // an empty field, or a blank line
     bad |= c.minus & ~field_start;                          // a sign inside a number
     bad |= after_minus & ~c.digit;                          // a sign without a digit after it
-    bad |= c.point & field_start;                           // a point without a digit before it ("-." is a sign
-                                                            // without a digit after it)
+    bad |= c.point & field_start;                           // a point without a digit before it
+                                                            // (in "-." the sign has none after it)
     uint64_t run2 = c.digit & after(c.digit, h.digit, 1);  // the last digits of runs of two or more
     uint64_t run4 = run2 & after(run2, h.run2, 2);
     uint64_t run6 = run4 & after(run2, h.run2, 4);
@@ -144,7 +144,7 @@ template <class Classes>
         newline &= 0 - newline;
         uint64_t line = newline | (newline - 1);
         // Bad bytes and long runs are rare: one test for both blocks first.
-        bool attention = ((a.bad | b.bad | a.long_run | b.long_run) != 0);
+        bool attention = (a.bad | b.bad | a.long_run | b.long_run) != 0;
         if (attention && (window(a.bad, b.bad) & line) != 0) break;
         uint64_t spaces = window(a.space, b.space) & line;
         uint64_t real_ends = window(a.real_end, b.real_end) & line;
@@ -190,9 +190,8 @@ inline std::size_t match_canonical_run(const char* p, const char* end, canonical
     return match_run_with<sse2_classes>(p, end, lines, capacity);
 }
 
-// The variants, with the bytes classified by SSE2, AVX2 or AVX-512BW
-// instructions (the latter two with the bit operations of BMI1/BMI2).
-using run_matcher = std::size_t (*)(const char* p, const char* end, canonical_run::line* lines, std::size_t capacity);
+// The variants (run_matcher), with the bytes classified by SSE2, AVX2 or
+// AVX-512BW instructions (the latter two with BMI1/BMI2 and POPCNT).
 // The widest the processor has.
 run_matcher best_run_matcher();
 // All that the processor has, for the tests.

@@ -242,7 +242,7 @@ entry_reader::entry_reader(input_stream& in)
     counted_offset_ = in_.offset_of(in_.data());
     wide_scan_ = detail::avx2_usable();
 #if defined(__SSE2__)
-    match_run_ = reinterpret_cast<void (*)()>(detail::best_run_matcher());
+    match_run_ = detail::best_run_matcher();
 #endif
     in_.on_discard(&entry_reader::discard_hook, this);
 }
@@ -340,7 +340,7 @@ read_outcome entry_reader::read_run(script_entry& entry, canonical_run& run) {
         if (in_.available() < window_ && !in_.at_end()) in_.fill(window_);
         const char* end = in_.data() + in_.available();
         const char* p = detail::skip_space(in_.data());
-        std::size_t n = reinterpret_cast<detail::run_matcher>(match_run_)(p, end, run.lines, canonical_run::capacity);
+        std::size_t n = match_run_(p, end, run.lines, canonical_run::capacity);
         if (n != 0) {
             canonical_misses_ = 0;
             const char* last_end = p + run.lines[n - 1].end;

@@ -51,6 +51,12 @@ struct canonical_run {
     line lines[capacity];
 };
 
+namespace detail {
+// Matches the canonical lines from p on (of the data that ends at end) into
+// lines, at most capacity of them, and returns how many.
+using run_matcher = std::size_t (*)(const char* p, const char* end, canonical_run::line* lines, std::size_t capacity);
+}  // namespace detail
+
 enum class read_outcome {
     canonical,  // the entry was a canonical line: see read_entry_line
     converted,  // all nine fields were converted into the entry
@@ -152,7 +158,7 @@ private:
     input_stream& in_;
     std::size_t window_;
     bool wide_scan_ = false;  // the processor has AVX2 for recognising canonical lines
-    void (*match_run_)() = nullptr;  // the widest matcher of canonical runs the processor has
+    detail::run_matcher match_run_ = nullptr;  // the widest the processor has
     // Text that is not the writer's own rarely turns into it line by line: after
     // a few lines in a row that were not canonical, the next ones are converted
     // without looking, which gives the same output.
