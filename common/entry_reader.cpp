@@ -8,6 +8,7 @@
 #endif
 
 #include "canonical_line.h"
+#include "canonical_run.h"
 #include "cuekit/diagnostics.h"
 #include "number_scanner.h"
 #include "quick_number.h"
@@ -240,6 +241,9 @@ entry_reader::entry_reader(input_stream& in)
     : in_(in), window_(std::min(preferred_window, std::max<std::size_t>(1, in.capacity() / 2))) {
     counted_offset_ = in_.offset_of(in_.data());
     wide_scan_ = detail::avx2_usable();
+#if defined(__SSE2__)
+    match_run_ = detail::best_run_matcher();
+#endif
     in_.on_discard(&entry_reader::discard_hook, this);
 }
 
@@ -327,6 +331,45 @@ read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
         }
     }
     return read_streaming(entry);
+}
+
+read_outcome entry_reader::read_run(script_entry& entry, canonical_run& run) {
+    if (failure_ != failure::none) return read_outcome::failed;
+#if defined(__SSE2__)
+    if (canonical_skips_ == 0) {
+        if (in_.available() < window_ && !in_.at_end()) in_.fill(window_);
+        const char* end = in_.data() + in_.available();
+        const char* p = detail::skip_space(in_.data());
+        std::size_t n = match_run_(p, end, run.lines, canonical_run::capacity);
+        if (n != 0) {
+            canonical_misses_ = 0;
+            const char* last_end = p + run.lines[n - 1].end;
+            // One line feed per line, as for a single canonical line.
+            std::uint64_t begin_offset = in_.offset_of(p);
+            if (counted_offset_ == begin_offset) {
+                newlines_ += n;
+                counted_offset_ = begin_offset + run.lines[n - 1].end;
+            }
+            in_.consume_to(detail::skip_space(last_end));
+            entries_ += n;
+            run.begin = p;
+            run.count = n;
+            return read_outcome::canonical;
+        }
+    }
+#endif
+    // Not a line the run matcher takes: one entry the usual way, which also
+    // judges canonical lines longer than a block.
+    canonical_line line;
+    read_outcome r = read(entry, &line);
+    if (r == read_outcome::canonical) {
+        run.begin = line.begin;
+        run.count = 1;
+        run.lines[0] = {entry.kind, entry.time, static_cast<std::uint32_t>(line.time_begin - line.begin),
+                        static_cast<std::uint32_t>(line.time_end - line.begin),
+                        static_cast<std::uint32_t>(line.end - line.begin)};
+    }
+    return r;
 }
 
 // After an entry whose blanks ran to the end of the window: the rest of them
@@ -448,6 +491,10 @@ int read_entry(entry_reader& reader, script_entry& entry) {
 
 read_outcome read_entry_line(entry_reader& reader, script_entry& entry, canonical_line& line) {
     return reader.read(entry, &line);
+}
+
+read_outcome read_entry_run(entry_reader& reader, script_entry& entry, canonical_run& run) {
+    return reader.read_run(entry, run);
 }
 
 }  // namespace cuekit

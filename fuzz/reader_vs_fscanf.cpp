@@ -6,9 +6,10 @@
 // converts anyway and the reader refuses; there the reader's own rule is
 // checked instead.
 //
-// The reader runs four times per input: with a window larger than the whole
+// The reader runs six times per input: with a window larger than the whole
 // input and with a small one (1 to 8192 bytes, picked by the first byte, so
-// that numbers straddle refills), each through read_entry and read_entry_line.
+// that numbers straddle refills), each through read_entry, read_entry_line and
+// read_entry_run.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -334,21 +335,68 @@ std::string formatted_int(int32_t v) {
     return std::string(text, cuekit::format_int(text, v));
 }
 
-void check_reader(input_text in, const expectation& x, std::size_t capacity, bool line_api) {
+enum class read_api { entry, line, run };
+
+const char* api_name(read_api api) {
+    return api == read_api::entry ? "read_entry" : api == read_api::line ? "read_entry_line" : "read_entry_run";
+}
+
+// A canonical line must be exactly what the writer prints for the entry
+// fscanf read, with the time field located where its text is.
+void check_canonical(input_text in, const char* run, const std::string& where, const expected_read& want,
+                     const char* begin, const char* time_begin, const char* time_end, const char* end, int32_t kind,
+                     int32_t time) {
+    if (want.converted != 9) disagree(in, run, where + "a canonical line where fscanf reads no complete entry");
+    if (kind != want.entry.kind || time != want.entry.time) {
+        disagree(in, run, where + "the canonical line gives kind " + std::to_string(kind) + " and time " +
+                              std::to_string(time) + ", fscanf " + std::to_string(want.entry.kind) + " and " +
+                              std::to_string(want.entry.time));
+    }
+    std::string text(begin, end);
+    std::string written = formatted(want.entry);
+    if (text != written) {
+        disagree(in, run, where + "the canonical line \"" + text + "\" is not what the writer prints: \"" + written + "\"");
+    }
+    std::string before_time(begin, time_begin), time_text(time_begin, time_end);
+    if (before_time != formatted_int(want.entry.kind) + " " || time_text != formatted_int(want.entry.time) ||
+        time_end[0] != ' ') {
+        disagree(in, run, where + "the canonical line's time field is located at \"" + time_text + "\" after \"" +
+                              before_time + "\"");
+    }
+}
+
+void check_reader(input_text in, const expectation& x, std::size_t capacity, read_api api) {
     char run[96];
-    std::snprintf(run, sizeof run, "%s, window %zu", line_api ? "read_entry_line" : "read_entry", capacity);
+    std::snprintf(run, sizeof run, "%s, window %zu", api_name(api), capacity);
     int fd = shared_io().memfd;
     if (lseek(fd, 0, SEEK_SET) != 0) std::abort();
     input_stream stream(fd, capacity);
     entry_reader reader(stream);
+    static cuekit::canonical_run lines;
 
-    for (std::size_t k = 0; k < x.reads.size(); ++k) {
+    for (std::size_t k = 0; k < x.reads.size();) {
         const expected_read& want = x.reads[k];
         auto where = [k] { return "read " + std::to_string(k + 1) + ": "; };
         script_entry got = untouched();
         read_outcome outcome;
         canonical_line line{};
-        if (line_api) {
+        if (api == read_api::run) {
+            outcome = read_entry_run(reader, got, lines);
+            if (outcome == read_outcome::canonical) {
+                // Each line of the run is one complete entry.
+                const char* begin = lines.begin;
+                for (std::size_t i = 0; i < lines.count; ++i, ++k) {
+                    if (k >= x.reads.size()) disagree(in, run, "a run of canonical lines goes past the last entry");
+                    const cuekit::canonical_run::line& l = lines.lines[i];
+                    check_canonical(in, run, "read " + std::to_string(k + 1) + " (line " + std::to_string(i + 1) +
+                                                 " of a run of " + std::to_string(lines.count) + "): ",
+                                    x.reads[k], begin, lines.begin + l.time_begin, lines.begin + l.time_end,
+                                    lines.begin + l.end, l.kind, l.time);
+                    begin = lines.begin + l.end;
+                }
+                continue;
+            }
+        } else if (api == read_api::line) {
             outcome = read_entry_line(reader, got, line);
         } else {
             outcome = read_entry(reader, got) == 0 ? read_outcome::converted : read_outcome::failed;
@@ -369,18 +417,8 @@ void check_reader(input_text in, const expectation& x, std::size_t capacity, boo
             }
         }
         if (canonical) {
-            std::string text(line.begin, line.end);
-            std::string written = formatted(want.entry);
-            if (text != written) {
-                disagree(in, run, where() + "the canonical line \"" + text + "\" is not what the writer prints: \"" +
-                                      written + "\"");
-            }
-            std::string before_time(line.begin, line.time_begin), time(line.time_begin, line.time_end);
-            if (before_time != formatted_int(want.entry.kind) + " " || time != formatted_int(want.entry.time) ||
-                line.time_end[0] != ' ') {
-                disagree(in, run, where() + "the canonical line's time field is located at \"" + time + "\" after \"" +
-                                      before_time + "\"");
-            }
+            check_canonical(in, run, where(), want, line.begin, line.time_begin, line.time_end, line.end, got.kind,
+                            got.time);
         }
         // Where the next entry starts: the canonical read may leave the white
         // space that runs to the end of its window for the next read.
@@ -391,6 +429,7 @@ void check_reader(input_text in, const expectation& x, std::size_t capacity, boo
                                       ", the reader at " + std::to_string(at));
             }
         }
+        ++k;
     }
 
     if (reader.entries_read() != x.reads.size() - 1) {
@@ -437,8 +476,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Room for the whole input in the first refill, whatever its size.
     std::size_t whole_window = 2 * size + 64;
     for (std::size_t capacity : {whole_window, small_window(in)}) {
-        check_reader(in, x, capacity, false);
-        check_reader(in, x, capacity, true);
+        for (read_api api : {read_api::entry, read_api::line, read_api::run}) check_reader(in, x, capacity, api);
     }
     return 0;
 }

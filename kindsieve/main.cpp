@@ -7,6 +7,8 @@ namespace {
 
 // From time 14300 on, entries of kind 10 or more are cut; everything else passes.
 struct kind_cut {
+    static constexpr bool retimes = false;
+
     cuekit::verdict judge(int32_t kind, int32_t time, int32_t&) const {
         return time >= 14300 && kind >= 10 ? cuekit::verdict::drop : cuekit::verdict::pass;
     }

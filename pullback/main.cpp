@@ -10,6 +10,8 @@ namespace {
 struct pull_back {
     uint32_t amount;
 
+    static constexpr bool retimes = true;
+
     cuekit::verdict judge(int32_t, int32_t time, int32_t& new_time) const {
         if (time <= 7999 || amount == 0) return cuekit::verdict::pass;
         new_time = static_cast<int32_t>(static_cast<uint32_t>(time) - amount);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <sys/mman.h>
@@ -19,9 +20,12 @@
 #include <vector>
 
 #include "canonical_line.h"
+#include "canonical_run.h"
 #include "cuekit/diagnostics.h"
 #include "cuekit/entry_reader.h"
 #include "cuekit/entry_writer.h"
+#include "cuekit/filter_loop.h"
+#include "cuekit/output_stream.h"
 
 namespace {
 
@@ -223,16 +227,55 @@ reading read_with_fscanf(const std::string& text) {
     return result;
 }
 
-enum class api { entry, line };
+enum class api { entry, line, run };
+
+const char* api_name(api which) {
+    return which == api::entry ? "read_entry" : which == api::line ? "read_entry_line" : "read_entry_run";
+}
+
+// The three ways to read, in turn.
+api api_for(int k) { return static_cast<api>(k % 3); }
+
+// The text of a canonical line as one read; a time field located elsewhere
+// than the time's own text spoils the line, so that the comparison shows it.
+one_read canonical_read(const char* begin, const char* time_begin, const char* time_end, const char* end,
+                        int32_t kind, int32_t time) {
+    one_read r{9, untouched_entry(), -1};
+    r.entry.kind = kind;
+    r.entry.time = time;
+    r.canonical = true;
+    r.line.assign(begin, end);
+    std::string prefix(begin, time_begin), time_text(time_begin, time_end);
+    if (time_text != std::to_string(time) || prefix != std::to_string(kind) + " " || *time_end != ' ') {
+        r.line += " [time text " + time_text + " after " + prefix + "]";
+    }
+    return r;
+}
 
 reading read_with_reader(int fd, std::size_t capacity, api which) {
     reading result;
     input_stream in(fd, capacity);
     entry_reader reader(in);
+    // A few KiB: kept off the stack of the test.
+    auto run = std::make_unique<cuekit::canonical_run>();
     for (;;) {
         one_read r{0, untouched_entry(), -1};
         bool ok;
-        if (which == api::line) {
+        if (which == api::run) {
+            read_outcome outcome = read_entry_run(reader, r.entry, *run);
+            if (outcome == read_outcome::canonical) {
+                if (run->count == 0 || run->count > cuekit::canonical_run::capacity) std::abort();
+                const char* begin = run->begin;
+                for (std::size_t k = 0; k < run->count; ++k) {
+                    const cuekit::canonical_run::line& l = run->lines[k];
+                    result.reads.push_back(canonical_read(begin, run->begin + l.time_begin, run->begin + l.time_end,
+                                                          run->begin + l.end, l.kind, l.time));
+                    begin = run->begin + l.end;
+                }
+                continue;
+            }
+            ok = outcome != read_outcome::failed;
+        } else if (which == api::line) {
             canonical_line line;
             read_outcome outcome = read_entry_line(reader, r.entry, line);
             ok = outcome != read_outcome::failed;
@@ -305,9 +348,7 @@ bool agrees_with_fscanf(const std::string& text, std::size_t capacity, api which
     reading got = read_with_reader(text, capacity, which);
     std::string diff = difference(want, got, which);
     if (diff.empty()) return true;
-    ADD_FAILURE() << "input " << shown(text) << "\ncapacity " << capacity
-                  << (which == api::line ? ", read_entry_line" : ", read_entry") << "\n"
-                  << diff;
+    ADD_FAILURE() << "input " << shown(text) << "\ncapacity " << capacity << ", " << api_name(which) << "\n" << diff;
     return false;
 }
 
@@ -477,14 +518,19 @@ public:
         return s;
     }
 
-    std::string canonical_line() {
+    // What the writer prints for random fields; `short_line` keeps most lines
+    // within 64 bytes, as a run matcher takes them.
+    std::string canonical_line(bool short_line = false) {
         script_entry e;
         for (int i = 0; i < 9; ++i) {
             if (integer_field(i)) {
-                int_field(e, i) = static_cast<int32_t>(static_cast<uint32_t>(chance(80) ? rng_() % 20000 : rng_()));
+                uint32_t small = static_cast<uint32_t>(short_line ? rng_() % 1000 : rng_() % 20000);
+                int_field(e, i) = static_cast<int32_t>(chance(short_line ? 95 : 80) ? small : static_cast<uint32_t>(rng_()));
+                if (short_line && chance(30)) int_field(e, i) = -int_field(e, i) / 2;
             } else {
                 // Below 2^29, so under 10^9; the smallest print as (-)0.000000.
-                real_field(e, i) = (chance(50) ? -1.0 : 1.0) * std::ldexp(static_cast<double>(rng_() >> 11), -73 + pick(50));
+                int scale = short_line && chance(95) ? -73 + pick(25) : -73 + pick(50);
+                real_field(e, i) = (chance(50) ? -1.0 : 1.0) * std::ldexp(static_cast<double>(rng_() >> 11), scale);
             }
         }
         return format_line(e);
@@ -544,7 +590,7 @@ TEST(ReaderDifferential, AgreesWithFscanfOnGeneratedTexts) {
     for (int k = 0; k < cases && failures < 10; ++k) {
         std::string text = maker.text();
         std::size_t capacity = capacities[static_cast<std::size_t>(k) % std::size(capacities)];
-        if (!agrees_with_fscanf(text, capacity, k % 2 == 0 ? api::entry : api::line)) ++failures;
+        if (!agrees_with_fscanf(text, capacity, api_for(k))) ++failures;
     }
 }
 
@@ -557,7 +603,7 @@ TEST(ReaderDifferential, AgreesWithFscanfOnLongTexts) {
         std::string text;
         while (text.size() < 40000) text += maker.entry();
         for (std::size_t capacity : {std::size_t{61}, std::size_t{4096}, std::size_t{1} << 20}) {
-            if (!agrees_with_fscanf(text, capacity, k % 2 == 0 ? api::entry : api::line)) ++failures;
+            if (!agrees_with_fscanf(text, capacity, api_for(k))) ++failures;
         }
     }
 }
@@ -568,7 +614,7 @@ TEST(ReaderDifferential, AgreesWithFscanfOnNumbersWrittenTogether) {
     for (int k = 0; k < cases; ++k) {
         std::string text = maker.glued_text();
         std::size_t capacity = k % 3 == 0 ? 4096 : std::size_t{1} << 20;
-        if (!agrees_with_fscanf(text, capacity, k % 2 == 0 ? api::entry : api::line)) return;
+        if (!agrees_with_fscanf(text, capacity, api_for(k))) return;
     }
 }
 
@@ -617,7 +663,7 @@ TEST(ReaderDifferential, CraftedTextsAndEveryPrefix) {
         for (std::size_t cut = 0; cut <= text.size(); ++cut) {
             std::string prefix = text.substr(0, cut);
             for (std::size_t capacity : {std::size_t{1}, std::size_t{5}, std::size_t{1} << 20}) {
-                for (api which : {api::entry, api::line}) {
+                for (api which : {api::entry, api::line, api::run}) {
                     if (!agrees_with_fscanf(prefix, capacity, which)) return;
                 }
             }
@@ -632,7 +678,7 @@ TEST(ReaderDifferential, GeneratedTextsCutAtEveryPosition) {
         std::string text = maker.entry() + maker.entry();
         for (std::size_t cut = 0; cut <= text.size(); ++cut) {
             std::size_t capacity = capacities[(static_cast<std::size_t>(k) + cut) % std::size(capacities)];
-            if (!agrees_with_fscanf(text.substr(0, cut), capacity, cut % 2 == 0 ? api::entry : api::line)) return;
+            if (!agrees_with_fscanf(text.substr(0, cut), capacity, api_for(static_cast<int>(cut)))) return;
         }
     }
 }
@@ -640,35 +686,40 @@ TEST(ReaderDifferential, GeneratedTextsCutAtEveryPosition) {
 // ---------------------------------------------------------------------------
 // The canonical line: reported only where copying the text is exact.
 
-TEST(ReaderCanonicalLine, CopyEqualsWriteEntryForNearCanonicalLines) {
-    text_maker maker(31337);
+// A canonical line with one field's text replaced, or one byte of its layout
+// added (seven and two in ten), or as the writer printed it.
+std::string near_canonical_line(text_maker& maker) {
     static const char* replacements[] = {"+5", "05", "-0", "00", "2147483648", "-2147483648", "-2147483649",
+                                         "2147483647", "4294967296", "9999999999", "-0000000001", "1000000000",
                                          "1.0000000", "1.00000", "-0.000000", "0.000000", "00.000000", ".500000",
                                          "1000000000.000000", "999999999.999999", "-999999999.999999", "1e5",
                                          "0x1p1", "inf", "12345678", "123456789", "1234567890", "-1234567890.000000",
-                                         "0.5", "5.", "1.000000\t"};
+                                         "0.5", "5.", "1.000000\t", "1.000000\r", "-", "--1", "1-"};
+    std::string line = maker.canonical_line();
+    int mutation = maker.pick(10);
+    if (mutation < 7) {
+        std::vector<std::size_t> starts{0};
+        for (std::size_t i = 0; i < line.size(); ++i) if (line[i] == ' ') starts.push_back(i + 1);
+        std::size_t f = static_cast<std::size_t>(maker.pick(9));
+        std::size_t end = f + 1 < starts.size() ? starts[f + 1] - 1 : line.size() - 1;
+        line = line.substr(0, starts[f]) + replacements[maker.pick(std::size(replacements))] + line.substr(end);
+    } else if (mutation < 9) {
+        std::size_t at = static_cast<std::size_t>(maker.pick(static_cast<int>(line.size())));
+        static const char bytes[] = " \t\r\n-+.0x";
+        line.insert(at, 1, bytes[maker.pick(10)]);
+    }
+    return line;
+}
+
+TEST(ReaderCanonicalLine, CopyEqualsWriteEntryForNearCanonicalLines) {
+    text_maker maker(31337);
     int cases = 20000 * sweep_factor();
     int canonical_seen = 0;
     for (int k = 0; k < cases; ++k) {
-        std::string line = maker.canonical_line();
-        int mutation = maker.pick(10);
-        if (mutation < 7) {
-            // Replace one field's text.
-            std::vector<std::size_t> starts{0};
-            for (std::size_t i = 0; i < line.size(); ++i) if (line[i] == ' ') starts.push_back(i + 1);
-            std::size_t f = static_cast<std::size_t>(maker.pick(9));
-            std::size_t end = f + 1 < starts.size() ? starts[f + 1] - 1 : line.size() - 1;
-            line = line.substr(0, starts[f]) + replacements[maker.pick(std::size(replacements))] + line.substr(end);
-        } else if (mutation < 9) {
-            // Change one byte of the layout.
-            std::size_t at = static_cast<std::size_t>(maker.pick(static_cast<int>(line.size())));
-            static const char bytes[] = " \t\r\n-+.0x";
-            line.insert(at, 1, bytes[maker.pick(9)]);
-        }
-        std::string text = line + maker.canonical_line();
+        std::string text = near_canonical_line(maker) + maker.canonical_line();
         reading got = read_with_reader(text, 4096, api::line);
         if (!got.reads.empty() && got.reads[0].canonical) ++canonical_seen;
-        if (!agrees_with_fscanf(text, 4096, api::line)) return;
+        if (!agrees_with_fscanf(text, 4096, k % 2 == 0 ? api::line : api::run)) return;
     }
     // The fast path must actually be taken: a tenth of the lines are left as
     // the writer printed them, and some replacements are canonical too.
@@ -703,6 +754,85 @@ TEST(ReaderCanonicalLine, WhatTheWriterPrintsIsCanonical) {
     close(fd);
 }
 
+// ---------------------------------------------------------------------------
+// Runs of canonical lines, read many at a time.
+
+// One line of a run's text: mostly canonical, now and then a line that breaks
+// the run (a near miss, CR-LF, a NUL, a blank line, white space of other
+// kinds, a messy entry, a line too long for one block) or an entry split
+// across lines.
+std::string run_line(text_maker& maker) {
+    int form = maker.pick(100);
+    if (form < 80) return maker.canonical_line(true);
+    if (form < 88) return near_canonical_line(maker);
+    std::string line = maker.canonical_line();
+    switch (form) {
+        case 88: return line.insert(line.size() - 1, "\r");
+        case 89: return line.insert(static_cast<std::size_t>(maker.pick(static_cast<int>(line.size()))), 1, '\0');
+        case 90: return "\n" + line;
+        case 91: return line + " \t";
+        case 92: return maker.entry();
+        case 93: return "-2147483648 -2147483648 -2147483648 -2147483648 -2147483648 -999999999.999999 "
+                        "-999999999.999999 -999999999.999999 -2147483648\n";
+        case 94: return "1 2147483647 2147483647 2147483647 2147483647 0.000000 0.000000 0.000000 2147483647\n";
+        case 95: return "1 2147483648 3 4 5 0.000000 0.000000 0.000000 9\n";
+        case 96: return "-1 -2147483649 3 4 5 0.000000 0.000000 0.000000 9\n";
+        case 97: return line.replace(line.size() - 1, 1, " ");  // the next entry starts on this line
+        default: return line;
+    }
+}
+
+TEST(ReaderCanonicalRun, AgreesWithFscanfOnRunsBrokenAnywhere) {
+    text_maker maker(60606);
+    constexpr std::size_t run_capacities[] = {1, 7, 61, 64, 100, 1000, 4096, 20000, std::size_t{1} << 20};
+    int cases = 2000 * sweep_factor();
+    int failures = 0;
+    for (int k = 0; k < cases && failures < 5; ++k) {
+        std::string text;
+        int lines = 1 + maker.pick(maker.chance(20) ? 1500 : 60);
+        for (int i = 0; i < lines; ++i) text += run_line(maker);
+        if (maker.chance(20)) text += maker.garbage();
+        if (maker.chance(20)) text.resize(static_cast<std::size_t>(maker.pick(static_cast<int>(text.size()) + 1)));
+        std::size_t capacity = run_capacities[static_cast<std::size_t>(k) % std::size(run_capacities)];
+        if (!agrees_with_fscanf(text, capacity, k % 4 == 0 ? api::line : api::run)) ++failures;
+    }
+}
+
+TEST(ReaderCanonicalRun, TheWritersLinesComeInFullRuns) {
+    text_maker maker(2718);
+    std::string text;
+    std::size_t lines = 5000;
+    for (std::size_t k = 0; k < lines; ++k) {
+        script_entry e{static_cast<int32_t>(k % 30), static_cast<int32_t>(k * 7) - 9000, 1, -2, 3, -0.5 * static_cast<double>(k),
+                       0.25, 1e-7, static_cast<int32_t>(k % 2)};
+        text += format_line(e);
+    }
+    int fd = memfd_holding(text);
+    input_stream in(fd);
+    entry_reader reader(in);
+    auto run = std::make_unique<cuekit::canonical_run>();
+    script_entry e;
+    std::size_t seen = 0, reads = 0, full = 0;
+    std::string copied;
+    while (read_entry_run(reader, e, *run) == read_outcome::canonical) {
+        ++reads;
+        full += run->count == cuekit::canonical_run::capacity;
+        copied.append(run->begin, run->begin + run->lines[run->count - 1].end);
+        for (std::size_t k = 0; k < run->count; ++k, ++seen) {
+            ASSERT_EQ(run->lines[k].kind, static_cast<int32_t>(seen % 30));
+            ASSERT_EQ(run->lines[k].time, static_cast<int32_t>(seen * 7) - 9000);
+        }
+    }
+    EXPECT_EQ(seen, lines);
+    EXPECT_EQ(copied, text);
+    EXPECT_TRUE(reader.clean_end());
+    EXPECT_EQ(reader.entries_read(), lines);
+    // Only the refills of the window break a run before its capacity.
+    EXPECT_GE(full, lines / cuekit::canonical_run::capacity - 2);
+    EXPECT_LE(reads, lines / cuekit::canonical_run::capacity + 4);
+    close(fd);
+}
+
 TEST(ReaderCanonicalLine, OnlyKindAndTimeAreConverted) {
     int fd = memfd_holding("7 8 9 10 11 1.000000 2.000000 3.000000 12\n");
     input_stream in(fd);
@@ -719,8 +849,9 @@ TEST(ReaderCanonicalLine, OnlyKindAndTimeAreConverted) {
 // The matcher that checks a line with masks, the whole line at once, against
 // the one that walks it byte by byte, on lines near the canonical form, with
 // stray text after the '\0' that ends the data.
-TEST(ReaderCanonicalLine, WordMatcherAgreesWithByteMatcher) {
-    text_maker maker(8086);
+// Lines near the canonical form, for the matchers: numbers of every length
+// about the limits, stray points, blanks and bytes.
+std::string near_miss_line(text_maker& maker) {
     auto digits_text = [&](int n) {
         std::string d;
         for (int i = 0; i < n; ++i) d += static_cast<char>('0' + (i == 0 && maker.chance(80) ? 1 + maker.pick(9) : maker.pick(10)));
@@ -743,18 +874,6 @@ TEST(ReaderCanonicalLine, WordMatcherAgreesWithByteMatcher) {
         if (maker.pick(8) == 0 && back < r.size()) r.insert(r.size() - back, ".");
         return r;
     };
-    const char junk[] = "0123456789 -.\n\t";
-    const char* const crafted[] = {
-        "7 -70 365 8604 89 -557.250306 291.8.2066 6 887\n",  // zy would take its point from zx
-        "1 2 3 4 5 12.34.5678 9 1.000000 1\n",
-        "1 2 3 4 5 1.000000 12.34.5678 9 1\n",
-        "1 2 3 4 5 1.000000 2.000000 3.0000 00 1\n",
-        "1 2 3 4 5 1.000000 2.000000 3.000000 1 \n",
-        "-0 2 3 4 5 1.000000 2.000000 3.000000 1\n",
-        "1 2 3 4 5 -.000000 2.000000 3.000000 1\n",
-        "1 2 3 4 5 1234567890.000000 2.000000 3.000000 1\n",
-        " 69149 71 3 -808 387.872431 566.414061 92.877345 173\n",  // an empty first field
-    };
     auto random_line = [&] {
         std::string line;
         int fields = maker.pick(30) == 0 ? 8 + 2 * maker.pick(2) : 9;
@@ -767,10 +886,27 @@ TEST(ReaderCanonicalLine, WordMatcherAgreesWithByteMatcher) {
         if (maker.pick(40) == 0) line[static_cast<std::size_t>(maker.pick(static_cast<int>(line.size())))] = "x+-.0 \n"[maker.pick(7)];
         return line;
     };
+    return random_line();
+}
+
+TEST(ReaderCanonicalLine, WordMatcherAgreesWithByteMatcher) {
+    text_maker maker(8086);
+    const char junk[] = "0123456789 -.\n\t";
+    const char* const crafted[] = {
+        "7 -70 365 8604 89 -557.250306 291.8.2066 6 887\n",  // zy would take its point from zx
+        "1 2 3 4 5 12.34.5678 9 1.000000 1\n",
+        "1 2 3 4 5 1.000000 12.34.5678 9 1\n",
+        "1 2 3 4 5 1.000000 2.000000 3.0000 00 1\n",
+        "1 2 3 4 5 1.000000 2.000000 3.000000 1 \n",
+        "-0 2 3 4 5 1.000000 2.000000 3.000000 1\n",
+        "1 2 3 4 5 -.000000 2.000000 3.000000 1\n",
+        "1 2 3 4 5 1234567890.000000 2.000000 3.000000 1\n",
+        " 69149 71 3 -808 387.872431 566.414061 92.877345 173\n",  // an empty first field
+    };
     int cases = 200000 * sweep_factor();
     int canonical = 0;
     for (int k = 0; k < cases; ++k) {
-        std::string line = k < static_cast<int>(std::size(crafted)) ? crafted[k] : random_line();
+        std::string line = k < static_cast<int>(std::size(crafted)) ? crafted[k] : near_miss_line(maker);
         char buffer[256 + 64];
         std::memcpy(buffer, line.data(), line.size());
         buffer[line.size()] = '\0';
@@ -788,6 +924,188 @@ TEST(ReaderCanonicalLine, WordMatcherAgreesWithByteMatcher) {
         ASSERT_EQ(by_words.end, by_bytes.end) << shown(line);
     }
     EXPECT_GT(canonical, cases / 20);  // the check must see canonical lines too
+}
+
+// Every variant of the run matcher (SSE2, and AVX2 and AVX-512BW where the
+// processor has them) against the byte-by-byte line matcher taken line after
+// line: the same count (a run ends at the first line that is not canonical,
+// longer than 64 bytes or not wholly before the end), the same fields.
+TEST(ReaderCanonicalRun, RunMatchersAgreeWithTheByteMatcher) {
+    text_maker maker(1729);
+    std::vector<cuekit::detail::run_matcher> matchers = cuekit::detail::usable_run_matchers();
+    ASSERT_FALSE(matchers.empty());
+    auto lines = std::make_unique<cuekit::canonical_run::line[]>(cuekit::canonical_run::capacity);
+    const char junk[] = "0123456789 -.\n";
+    int cases = 30000 * sweep_factor();
+    std::size_t canonical = 0, runs_cut_short = 0;
+    for (int k = 0; k < cases; ++k) {
+        std::string text;
+        int count = 1 + maker.pick(maker.chance(10) ? 300 : 12);
+        for (int i = 0; i < count; ++i) {
+            int form = maker.pick(100);
+            text += form < 90 ? maker.canonical_line(true) : form < 95 ? near_canonical_line(maker) : near_miss_line(maker);
+        }
+        if (maker.chance(30)) text.resize(static_cast<std::size_t>(maker.pick(static_cast<int>(text.size()) + 1)));
+        // The stream's layout: the data, a '\0', then slack of any value.
+        std::vector<char> buffer(text.size() + 1 + cuekit::input_stream::slack);
+        std::copy(text.begin(), text.end(), buffer.begin());
+        buffer[text.size()] = '\0';
+        for (std::size_t i = text.size() + 1; i < buffer.size(); ++i) buffer[i] = junk[maker.pick(14)];
+        const char* p = buffer.data();
+        const char* end = p + text.size();
+        std::size_t capacity = maker.chance(20) ? 1 + static_cast<std::size_t>(maker.pick(5)) : cuekit::canonical_run::capacity;
+
+        std::vector<cuekit::canonical_run::line> want;
+        const char* at = p;
+        cuekit::detail::canonical_fields where;
+        while (want.size() < capacity && at < end && cuekit::detail::match_canonical_line_scalar(at, where) &&
+               where.end <= end && where.end - at <= 64) {
+            auto offset = [p](const char* q) { return static_cast<uint32_t>(q - p); };
+            want.push_back({where.kind, where.time, offset(where.time_begin), offset(where.time_end), offset(where.end)});
+            at = where.end;
+        }
+        canonical += want.size();
+        runs_cut_short += want.size() < capacity && at < end;
+        for (std::size_t m = 0; m < matchers.size(); ++m) {
+            std::size_t n = matchers[m](p, end, lines.get(), capacity);
+            ASSERT_EQ(n, want.size()) << "matcher " << m << " on " << shown(text);
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto& g = lines[i];
+                const auto& w = want[i];
+                ASSERT_TRUE(g.kind == w.kind && g.time == w.time && g.time_begin == w.time_begin &&
+                            g.time_end == w.time_end && g.end == w.end)
+                    << "matcher " << m << ", line " << i << " of " << shown(text) << ": kind " << g.kind << " time "
+                    << g.time << " at " << g.time_begin << ".." << g.time_end << ", end " << g.end;
+            }
+        }
+    }
+    // Both long runs and runs that end early must come up.
+    EXPECT_GT(canonical, static_cast<std::size_t>(cases) * 2);
+    EXPECT_GT(runs_cut_short, static_cast<std::size_t>(cases) / 2);
+}
+
+// ---------------------------------------------------------------------------
+// The filters' loop over runs: what it writes is what converting every entry
+// and writing it with write_entry gives.
+
+TEST(FilterRun, TimeTextIsWhatPrintfPrints) {
+    std::mt19937_64 rng(11);
+    std::vector<int32_t> values = {0, 1, -1, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+    for (int64_t power = 1; power <= 1000000000; power *= 10) {
+        for (int64_t v : {power - 1, power, power + 1}) {
+            values.push_back(static_cast<int32_t>(v));
+            values.push_back(static_cast<int32_t>(-v));
+        }
+    }
+    for (int i = 0; i < 200000; ++i) {
+        uint64_t r = rng();
+        values.push_back(static_cast<int32_t>(static_cast<uint32_t>(r) >> (r >> 59)));
+    }
+    for (int32_t v : values) {
+        char want[16], got[cuekit::max_int_text + 8];
+        std::memset(got, '#', sizeof got);
+        int n = std::snprintf(want, sizeof want, "%d", v);
+        char* end = cuekit::filter_detail::put_time(got, v);
+        ASSERT_EQ(std::string(got, end), std::string(want, static_cast<std::size_t>(n))) << v;
+        // Word stores, but within the room promised.
+        for (std::size_t i = cuekit::max_int_text; i < sizeof got; ++i) ASSERT_EQ(got[i], '#') << v;
+    }
+}
+
+// Moves times above a threshold by a wrapping amount and drops kinds that are
+// multiples of five.
+struct shift_and_drop {
+    static constexpr bool retimes = true;
+    int32_t threshold;
+    uint32_t amount;
+    cuekit::verdict judge(int32_t kind, int32_t time, int32_t& new_time) const {
+        if (kind % 5 == 0) return cuekit::verdict::drop;
+        if (time <= threshold) return cuekit::verdict::pass;
+        new_time = static_cast<int32_t>(static_cast<uint32_t>(time) - amount);
+        return cuekit::verdict::retime;
+    }
+};
+
+struct drop_only {
+    static constexpr bool retimes = false;
+    cuekit::verdict judge(int32_t kind, int32_t time, int32_t&) const {
+        return time >= 300 && kind >= 10 ? cuekit::verdict::drop : cuekit::verdict::pass;
+    }
+};
+
+std::string memfd_text(int fd) {
+    std::string text;
+    lseek(fd, 0, SEEK_SET);
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+    return text;
+}
+
+template <class Rule>
+std::string filtered_by_runs(const std::string& text, std::size_t capacity, const Rule& rule) {
+    int in_fd = memfd_holding(text);
+    int out_fd = memfd_create("filtered", MFD_CLOEXEC);
+    {
+        input_stream in(in_fd, capacity);
+        cuekit::output_stream out(out_fd);
+        entry_reader reader(in);
+        auto run = std::make_unique<cuekit::canonical_run>();
+        script_entry e;
+        read_outcome r;
+        while ((r = read_entry_run(reader, e, *run)) != read_outcome::failed) {
+            if (r == read_outcome::canonical) {
+                cuekit::filter_detail::filter_run(out, *run, rule);
+                continue;
+            }
+            int32_t new_time = e.time;
+            cuekit::verdict v = rule.judge(e.kind, e.time, new_time);
+            if (v == cuekit::verdict::retime) e.time = new_time;
+            if (v != cuekit::verdict::drop) cuekit::write_entry(out, e);
+        }
+        out.flush();
+    }
+    std::string result = memfd_text(out_fd);
+    close(in_fd);
+    close(out_fd);
+    return result;
+}
+
+template <class Rule>
+std::string filtered_by_entries(const std::string& text, const Rule& rule) {
+    int in_fd = memfd_holding(text);
+    std::string result;
+    input_stream in(in_fd);
+    entry_reader reader(in);
+    script_entry e;
+    while (read_entry(reader, e) == 0) {
+        int32_t new_time = e.time;
+        cuekit::verdict v = rule.judge(e.kind, e.time, new_time);
+        if (v == cuekit::verdict::retime) e.time = new_time;
+        if (v != cuekit::verdict::drop) result += format_line(e);
+    }
+    close(in_fd);
+    return result;
+}
+
+TEST(FilterRun, WritesWhatConvertingEveryEntryGives) {
+    text_maker maker(4004);
+    constexpr std::size_t filter_capacities[] = {1, 64, 4096, std::size_t{1} << 20};
+    int cases = 150 * sweep_factor();
+    for (int k = 0; k < cases; ++k) {
+        std::string text;
+        int lines = 1 + maker.pick(maker.chance(20) ? 3000 : 100);
+        for (int i = 0; i < lines; ++i) text += maker.chance(95) ? maker.canonical_line(true) : run_line(maker);
+        std::size_t capacity = filter_capacities[static_cast<std::size_t>(k) % std::size(filter_capacities)];
+        static const uint32_t amounts[] = {0, 1000, 0x80000000u, static_cast<uint32_t>(-12345), 99999999};
+        shift_and_drop shift{static_cast<int32_t>(maker.pick(1000)) - 500, amounts[maker.pick(5)]};
+        std::string want = filtered_by_entries(text, shift);
+        std::string got = filtered_by_runs(text, capacity, shift);
+        ASSERT_EQ(got, want) << "moving by " << shift.amount << " above " << shift.threshold << ", capacity " << capacity
+                             << ", input " << shown(text);
+        ASSERT_EQ(filtered_by_runs(text, capacity, drop_only{}), filtered_by_entries(text, drop_only{}))
+            << "capacity " << capacity << ", input " << shown(text);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -823,6 +1141,7 @@ std::string repeated(const std::string& s, int n) {
 }
 
 const std::string full = "1 2 3 4 5 6 7 8 9\n";
+const std::string canonical = "1 5028 8005 26 -7 -13.262875 0.311818 0.318853 1\n";
 
 TEST(ReaderDiagnostics, LocatesTheFailure) {
     const failure_case cases[] = {
@@ -849,23 +1168,41 @@ TEST(ReaderDiagnostics, LocatesTheFailure) {
         {"1 2 3 4 5 6 7 8 " + std::string(60, '9') + "\n", 0,
          "pullback: line 1: entry 1: field flag: integer out of range, found \"" + std::string(40, '9') + "\"..."},
         {repeated(full, 1000) + "1 2 3\n\n 4 5 6 7 . 9", 1000, "pullback: line 1003: entry 1001: field zy: expected a real, found \". 9\""},
+        // After runs of canonical lines, which the run reads count as a whole.
+        {repeated(canonical, 1000) + "1 2 .5 0 0 1\n", 1000, "pullback: line 1001: entry 1001: field d: expected an integer, found \".5 0 0 1\""},
+        {repeated(canonical, 300) + "1 2\n3 4 5 6 7 8 9\n" + repeated(canonical, 700) + "1 2 3\n", 1001,
+         "pullback: line 1003: entry 1002 ends after 3 of 9 fields"},
+        {repeated(canonical, 500) + "\n\n" + repeated(canonical, 2) + "1 2 3 4 5 6.000000 7.000000 8.000000 x\n" + canonical,
+         502, "pullback: line 505: entry 503: field flag: expected an integer, found \"x\""},
+        {repeated(canonical, 40) + "1 2 3 4 5 6.000000 7.000000 8.000000 9\r\n" + repeated(canonical, 40) + "1 2147483648 3\n",
+         81, "pullback: line 82: entry 82: field time: integer out of range, found \"2147483648\""},
+        {repeated(canonical, 3000), 3000, ""},
     };
     cuekit::set_program_name("pullback");
+    auto run = std::make_unique<cuekit::canonical_run>();
     for (const failure_case& c : cases) {
-        for (std::size_t capacity : {std::size_t{1}, std::size_t{16}, std::size_t{4096}, std::size_t{1} << 20}) {
+        for (std::size_t capacity : {std::size_t{1}, std::size_t{16}, std::size_t{100}, std::size_t{4096}, std::size_t{1} << 20}) {
+          for (api which : {api::entry, api::run}) {
             int fd = memfd_holding(c.text);
             input_stream in(fd, capacity);
             entry_reader reader(in);
             script_entry e;
-            while (read_entry(reader, e) == 0) {
+            if (which == api::entry) {
+                while (read_entry(reader, e) == 0) {
+                }
+            } else {
+                while (read_entry_run(reader, e, *run) != read_outcome::failed) {
+                }
             }
             std::string message = captured_stderr([&] { reader.report_failure(); });
-            EXPECT_EQ(reader.entries_read(), c.entries) << shown(c.text) << " capacity " << capacity;
-            EXPECT_EQ(reader.clean_end(), c.message.empty()) << shown(c.text) << " capacity " << capacity;
-            EXPECT_EQ(message, c.message.empty() ? "" : c.message + "\n") << shown(c.text) << " capacity " << capacity;
+            EXPECT_EQ(reader.entries_read(), c.entries) << shown(c.text) << " capacity " << capacity << ", " << api_name(which);
+            EXPECT_EQ(reader.clean_end(), c.message.empty()) << shown(c.text) << " capacity " << capacity << ", " << api_name(which);
+            EXPECT_EQ(message, c.message.empty() ? "" : c.message + "\n") << shown(c.text) << " capacity " << capacity << ", " << api_name(which);
             // A failed reader stays failed.
             EXPECT_EQ(read_entry(reader, e), 1);
+            EXPECT_EQ(read_entry_run(reader, e, *run), read_outcome::failed);
             close(fd);
+          }
         }
     }
 }

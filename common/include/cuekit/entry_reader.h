@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "cuekit/input_stream.h"
@@ -30,6 +31,31 @@ struct canonical_line {
     const char* time_end;    // one past the time field: the space before d
     const char* end;         // one past the line's '\n'
 };
+
+// Canonical lines one after another in the reader's buffer, from `begin`: line
+// k starts where line k - 1 ends (line 0 at begin), and its other bounds are
+// offsets from begin, as in canonical_line. The bytes stay valid until the
+// next call on the reader; at least input_stream::slack readable bytes follow
+// the last line.
+struct canonical_run {
+    struct line {
+        std::int32_t kind;
+        std::int32_t time;
+        std::uint32_t time_begin;
+        std::uint32_t time_end;
+        std::uint32_t end;
+    };
+    static constexpr std::size_t capacity = 256;
+    const char* begin;
+    std::size_t count;
+    line lines[capacity];
+};
+
+namespace detail {
+// Matches the canonical lines from p on (of the data that ends at end) into
+// lines, at most capacity of them, and returns how many.
+using run_matcher = std::size_t (*)(const char* p, const char* end, canonical_run::line* lines, std::size_t capacity);
+}  // namespace detail
 
 enum class read_outcome {
     canonical,  // the entry was a canonical line: see read_entry_line
@@ -87,6 +113,14 @@ public:
     //   if (!reader.clean_end()) { reader.report_failure(); status = 1; }
     friend read_outcome read_entry_line(entry_reader& reader, script_entry& entry, canonical_line& line);
 
+    // The filters' read, many lines at a time: the same entries as
+    // read_entry_line, but a canonical outcome hands over in `run` every
+    // canonical line that follows in the buffer (up to its capacity, at least
+    // one), each counted as an entry read. `entry` holds the entry only when
+    // converted (after a run it holds nothing of use).
+    // After the run the stream stands as after read_entry_line of its last line.
+    friend read_outcome read_entry_run(entry_reader& reader, script_entry& entry, canonical_run& run);
+
     // After a read failed: true when the input ended cleanly, with nothing but
     // white space after the last complete entry and no read error.
     bool clean_end() const { return failure_ == failure::clean_end; }
@@ -114,6 +148,7 @@ private:
     friend class stream_cursor;
 
     read_outcome read(script_entry& entry, canonical_line* line);
+    read_outcome read_run(script_entry& entry, canonical_run& run);
     read_outcome read_streaming(script_entry& entry);
     void finish_blanks();
     std::uint64_t line_at(const char* p);
@@ -123,6 +158,7 @@ private:
     input_stream& in_;
     std::size_t window_;
     bool wide_scan_ = false;  // the processor has AVX2 for recognising canonical lines
+    detail::run_matcher match_run_ = nullptr;  // the widest the processor has
     // Text that is not the writer's own rarely turns into it line by line: after
     // a few lines in a row that were not canonical, the next ones are converted
     // without looking, which gives the same output.
@@ -148,5 +184,6 @@ private:
 
 int read_entry(entry_reader& reader, script_entry& entry);
 read_outcome read_entry_line(entry_reader& reader, script_entry& entry, canonical_line& line);
+read_outcome read_entry_run(entry_reader& reader, script_entry& entry, canonical_run& run);
 
 }  // namespace cuekit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,21 +22,102 @@ enum class verdict { pass, drop, retime };
 
 // A filter rule is a type with
 //     verdict judge(int32_t kind, int32_t time, int32_t& new_time) const;
-// that sets new_time when it answers verdict::retime. No other field is ever
+// that sets new_time when it answers verdict::retime, and
+//     static constexpr bool retimes;
+// false when it never answers verdict::retime. No other field is ever
 // changed, which is what lets a line the writer wrote travel through as text.
 
 namespace filter_detail {
 
-// A canonical line with a new time: the bytes around the time field are the
-// writer's own text for the unchanged fields, so only the time is formatted.
-inline void write_retimed(output_stream& out, const canonical_line& line, int32_t time) {
-    std::size_t head = static_cast<std::size_t>(line.time_begin - line.begin);
-    std::size_t tail = static_cast<std::size_t>(line.end - line.time_end);
-    char* p = out.reserve(head + max_int_text + tail);
-    std::memcpy(p, line.begin, head);
-    p = format_int(p + head, time);
-    std::memcpy(p, line.time_end, tail);
-    out.commit(p + tail);
+// The eight digits of v (below 10^8) as the bytes of a word in the order they
+// are written, leading zeros kept as zero bytes: the halves, quarters and
+// eighths of the digits are split off in lanes of one word at once.
+inline uint64_t eight_digits(uint32_t v) {
+    uint64_t x = v / 10000 | static_cast<uint64_t>(v % 10000) << 32;
+    uint64_t hundreds = (x * 10486) >> 20 & 0x0000007F0000007F;
+    x = hundreds | (x - hundreds * 100) << 16;
+    uint64_t tens = (x * 103) >> 10 & 0x000F000F000F000F;
+    return tens | (x - tens * 10) << 8;
+}
+
+// Writes value as format_int does, without a branch on its length below 10^8,
+// but through word stores: up to max_int_text bytes from p may be written
+// whatever the text's length.
+inline char* put_time(char* p, int32_t value) {
+    uint32_t magnitude = static_cast<uint32_t>(value);
+    *p = '-';
+    p += value < 0;
+    if (value < 0) magnitude = 0u - magnitude;
+    uint64_t digits;
+    if (magnitude >= 100000000) {
+        uint32_t high = magnitude / 100000000;  // 1 to 21
+        bool two = high >= 10;
+        p[0] = static_cast<char>('0' + (two ? high / 10 : high));
+        p[1] = static_cast<char>('0' + high % 10);  // overwritten below when high has one digit
+        p += 1 + two;
+        digits = eight_digits(magnitude - high * 100000000) | 0x3030303030303030;
+        std::memcpy(p, &digits, 8);
+        return p + 8;
+    }
+    digits = eight_digits(magnitude);
+    // The leading zero bytes; the last digit stays even when it is zero.
+    unsigned zeros = static_cast<unsigned>(std::countr_zero(digits | uint64_t{1} << 56)) / 8;
+    digits = (digits | 0x3030303030303030) >> (8 * zeros);
+    std::memcpy(p, &digits, 8);
+    return p + 8 - zeros;
+}
+
+// Copies n bytes of a run. Up to 64 go as one fixed block: the run's bytes are
+// followed by the stream's slack, and the room reserved for the run has 64
+// bytes to spare.
+inline char* put_bytes(char* out, const char* from, std::size_t n) {
+    if (n <= 64) {
+        std::memcpy(out, from, 64);
+    } else {
+        std::memcpy(out, from, n);
+    }
+    return out + n;
+}
+
+// A run of canonical lines. A rule that may move times copies the unchanged
+// stretches of text whole, broken only where a time is formatted anew or a
+// line dropped. One that only drops writes every line and takes a dropped one
+// back, so that its verdicts, which follow the data, cost no branch.
+template <class Rule>
+void filter_run(output_stream& out, const canonical_run& run, const Rule& rule) {
+    const char* text = run.begin;
+    std::uint32_t size = run.lines[run.count - 1].end;
+    char* p = out.reserve(size + run.count * max_int_text + 64);
+    std::uint32_t begin = 0;
+    if constexpr (Rule::retimes) {
+        std::uint32_t copied = 0;  // the text before this offset is written (or dropped)
+        for (std::size_t k = 0; k < run.count; ++k) {
+            const canonical_run::line& line = run.lines[k];
+            int32_t new_time = line.time;
+            verdict v = rule.judge(line.kind, line.time, new_time);
+            if (v == verdict::retime) {
+                p = put_bytes(p, text + copied, line.time_begin - copied);
+                p = put_time(p, new_time);
+                copied = line.time_end;
+            } else if (v == verdict::drop) {
+                p = put_bytes(p, text + copied, begin - copied);
+                copied = line.end;
+            }
+            begin = line.end;
+        }
+        p = put_bytes(p, text + copied, size - copied);
+    } else {
+        for (std::size_t k = 0; k < run.count; ++k) {
+            const canonical_run::line& line = run.lines[k];
+            int32_t new_time = line.time;
+            verdict v = rule.judge(line.kind, line.time, new_time);
+            char* start = p;
+            p = put_bytes(p, text + begin, line.end - begin);
+            p = v == verdict::drop ? start : p;
+            begin = line.end;
+        }
+    }
+    out.commit(p);
 }
 
 inline int finish(const entry_reader& reader, output_stream& out) {
@@ -62,21 +144,16 @@ int filter_script(const Rule& rule) {
     output_stream out(STDOUT_FILENO, buffer_size);
     entry_reader reader(in);
     script_entry entry;
-    canonical_line line;
+    canonical_run run;
     read_outcome read;
-    while ((read = read_entry_line(reader, entry, line)) != read_outcome::failed) {
-        int32_t new_time = entry.time;
-        verdict v = rule.judge(entry.kind, entry.time, new_time);
-        if (v == verdict::drop) continue;
+    while ((read = read_entry_run(reader, entry, run)) != read_outcome::failed) {
         if (read == read_outcome::canonical) {
-            if (v == verdict::pass) {
-                out.write(line.begin, static_cast<std::size_t>(line.end - line.begin));
-            } else {
-                filter_detail::write_retimed(out, line, new_time);
-            }
+            filter_detail::filter_run(out, run, rule);
         } else {
+            int32_t new_time = entry.time;
+            verdict v = rule.judge(entry.kind, entry.time, new_time);
             if (v == verdict::retime) entry.time = new_time;
-            write_entry(out, entry);
+            if (v != verdict::drop) write_entry(out, entry);
         }
         // A failed stream drops everything after its first error; stop reading
         // at once rather than filter the rest of the input into nothing.
