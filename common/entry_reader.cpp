@@ -156,9 +156,10 @@ bool convert_tokens(const char* p, const detail::token_spans& spans, script_entr
     ok &= detail::quick_real(q6, zx);
     ok &= detail::quick_real(q7, zy);
     ok &= detail::quick_int(q8, flag);
-    ok &= (q0 == p + spans.end(0)) & (q1 == p + spans.end(1)) & (q2 == p + spans.end(2)) &
-          (q3 == p + spans.end(3)) & (q4 == p + spans.end(4)) & (q5 == p + spans.end(5)) &
-          (q6 == p + spans.end(6)) & (q7 == p + spans.end(7)) & (q8 == p + spans.end(8));
+    const unsigned char* edge = spans.edges;  // odd edges are the ends
+    ok &= (q0 == p + edge[1]) & (q1 == p + edge[3]) & (q2 == p + edge[5]) & (q3 == p + edge[7]) &
+          (q4 == p + edge[9]) & (q5 == p + edge[11]) & (q6 == p + edge[13]) & (q7 == p + edge[15]) &
+          (q8 == p + edge[17]);
     if (!ok) return false;
     e.kind = kind;
     e.time = time;
