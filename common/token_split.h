@@ -11,7 +11,6 @@
 // together, like "5-3", or text that is not a number) it reads the entry by
 // the rules byte after byte instead.
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
