@@ -144,9 +144,9 @@ scan_result scan_real_field(stream_cursor& c, double& out, detail::real_digits& 
 bool convert_tokens(const char* p, const detail::token_spans& spans, script_entry& e) {
     int32_t kind = 0, time = 0, d = 0, x = 0, y = 0, flag = 0;
     double angle = 0, zx = 0, zy = 0;
-    const char *q0 = p + spans.begin[0], *q1 = p + spans.begin[1], *q2 = p + spans.begin[2],
-               *q3 = p + spans.begin[3], *q4 = p + spans.begin[4], *q5 = p + spans.begin[5],
-               *q6 = p + spans.begin[6], *q7 = p + spans.begin[7], *q8 = p + spans.begin[8];
+    const char *q0 = p + spans.begin(0), *q1 = p + spans.begin(1), *q2 = p + spans.begin(2),
+               *q3 = p + spans.begin(3), *q4 = p + spans.begin(4), *q5 = p + spans.begin(5),
+               *q6 = p + spans.begin(6), *q7 = p + spans.begin(7), *q8 = p + spans.begin(8);
     // Every scan runs, whatever the others gave: no branch between them.
     bool ok = detail::quick_int(q0, kind);
     ok &= detail::quick_int(q1, time);
@@ -157,9 +157,10 @@ bool convert_tokens(const char* p, const detail::token_spans& spans, script_entr
     ok &= detail::quick_real(q6, zx);
     ok &= detail::quick_real(q7, zy);
     ok &= detail::quick_int(q8, flag);
-    ok &= (q0 == p + spans.end[0]) & (q1 == p + spans.end[1]) & (q2 == p + spans.end[2]) &
-          (q3 == p + spans.end[3]) & (q4 == p + spans.end[4]) & (q5 == p + spans.end[5]) &
-          (q6 == p + spans.end[6]) & (q7 == p + spans.end[7]) & (q8 == p + spans.end[8]);
+    const unsigned char* edge = spans.edges;  // odd edges are the ends
+    ok &= (q0 == p + edge[1]) & (q1 == p + edge[3]) & (q2 == p + edge[5]) & (q3 == p + edge[7]) &
+          (q4 == p + edge[9]) & (q5 == p + edge[11]) & (q6 == p + edge[13]) & (q7 == p + edge[15]) &
+          (q8 == p + edge[17]);
     if (!ok) return false;
     e.kind = kind;
     e.time = time;
@@ -305,7 +306,7 @@ read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
         // The ninth number ends at a blank, so within the data.
         detail::token_spans spans;
         if (detail::split_tokens(p, spans) && convert_tokens(p, spans, entry)) {
-            const char* next = spans.next < detail::split_reach ? p + spans.next : detail::skip_space(p + spans.end[8]);
+            const char* next = spans.next() < detail::split_reach ? p + spans.next() : detail::skip_space(p + spans.end(8));
             in_.consume_to(next);
             if (next == end && !in_.at_end()) finish_blanks();
             ++entries_;

@@ -11,9 +11,9 @@
 // together, like "5-3", or text that is not a number) it reads the entry by
 // the rules byte after byte instead.
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -26,19 +26,38 @@ namespace cuekit::detail {
 // Bytes the splitter reads from where it starts.
 inline constexpr std::size_t split_reach = 128;
 
-struct token_spans {
-    unsigned begin[9];
-    unsigned end[9];  // the blank after each number
-    unsigned next;    // the first byte after the blanks that follow the ninth; split_reach if not seen
+// The positions of the set bits of each byte value, one a byte from the
+// lowest, and how many there are.
+struct byte_bit_positions {
+    uint64_t positions[256];
+    unsigned char counts[256];
 };
 
-__extension__ typedef unsigned __int128 bits128;
-
-inline unsigned lowest_bit(bits128 x) {
-    uint64_t low = static_cast<uint64_t>(x);
-    return low != 0 ? static_cast<unsigned>(std::countr_zero(low))
-                    : 64 + static_cast<unsigned>(std::countr_zero(static_cast<uint64_t>(x >> 64)));
+constexpr byte_bit_positions make_byte_bit_positions() {
+    byte_bit_positions t{};
+    for (unsigned m = 0; m < 256; ++m) {
+        unsigned n = 0;
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            if ((m >> bit & 1) != 0) t.positions[m] |= uint64_t{bit} << (8 * n++);
+        }
+        t.counts[m] = static_cast<unsigned char>(n);
+    }
+    return t;
 }
+
+inline constexpr byte_bit_positions byte_bits = make_byte_bit_positions();
+
+// Where the tokens start and end: edges[0] is the first token's start, edges[1]
+// its end (the blank after it), and so on.
+struct token_spans {
+    unsigned char edges[split_reach + 8];
+    unsigned count;  // edges found
+
+    unsigned begin(int i) const { return edges[2 * i]; }
+    unsigned end(int i) const { return edges[2 * i + 1]; }
+    // The first byte after the blanks that follow the ninth; split_reach if not seen.
+    unsigned next() const { return count > 18 ? edges[18] : static_cast<unsigned>(split_reach); }
+};
 
 inline uint64_t space_bits16x4(const char* p) {
     uint64_t bits = 0;
@@ -54,21 +73,27 @@ inline uint64_t space_bits16x4(const char* p) {
 
 // Splits the 128 bytes at p (p itself not white space) into tokens; false when
 // nine tokens and the blank after the ninth do not all lie within them.
+//
+// A token edge is a byte that differs from the one before in being white
+// space (the byte before p counts as white space), so starts and ends
+// alternate. Their positions are written out a byte of the mask at a time
+// from a table, eight at once, each write moved on by the count of the one
+// before: no branch per edge.
 inline bool split_tokens(const char* p, token_spans& spans) {
-    bits128 space = static_cast<bits128>(space_bits16x4(p + 64)) << 64 | space_bits16x4(p);
-    bits128 text = ~space;
-    bits128 starts = text & ~(text << 1);
-    bits128 ends = space & (text << 1);
-#pragma GCC unroll 9
-    for (int i = 0; i < 9; ++i) {
-        spans.begin[i] = lowest_bit(starts);
-        spans.end[i] = lowest_bit(ends);
-        starts &= starts - 1;
-        ends &= ends - 1;
+    uint64_t low = space_bits16x4(p), high = space_bits16x4(p + 64);
+    uint64_t edges[2] = {low ^ (low << 1 | 1), high ^ (high << 1 | low >> 63)};
+    unsigned count = 0;
+    uint64_t base = 0;
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i) {
+        unsigned m = static_cast<unsigned>(edges[i >> 3] >> (8 * (i & 7))) & 0xFF;
+        uint64_t positions = byte_bits.positions[m] + base;
+        std::memcpy(spans.edges + count, &positions, sizeof positions);
+        count += byte_bits.counts[m];
+        base += 0x0808080808080808;
     }
-    if (spans.end[8] >= split_reach) return false;
-    spans.next = starts != 0 ? lowest_bit(starts) : static_cast<unsigned>(split_reach);
-    return true;
+    spans.count = count;
+    return count >= 18;
 }
 
 #endif

@@ -683,6 +683,78 @@ TEST(ReaderDifferential, GeneratedTextsCutAtEveryPosition) {
     }
 }
 
+// Untidy text of the kind people and other tools write: signs, leading zeros,
+// tabs and runs of blanks, CR-LF, blank lines, entries split across lines,
+// reals with many digits or an E exponent, next to the bounds of the exact
+// fast conversions (19 digits; powers of ten to 22 and 27) and of the range.
+std::string messy_int(text_maker& m) {
+    std::string s = m.chance(30) ? (m.chance(50) ? "+" : "-") : "";
+    if (m.chance(30)) s += std::string(static_cast<std::size_t>(1 + m.pick(10)), '0');
+    if (m.chance(1)) return s + (m.chance(80) ? "2147483647" : "2147483648");
+    return s + std::to_string(m.pick(m.chance(70) ? 100 : 100000));
+}
+
+std::string messy_real(text_maker& m) {
+    std::string sign = m.chance(30) ? (m.chance(50) ? "+" : "-") : "";
+    double v = std::ldexp(static_cast<double>(m.pick(1 << 30)), -30 + m.pick(40));
+    int form = m.pick(100);
+    if (form < 45) {
+        std::string format = "%." + std::to_string(form < 30 ? m.pick(10) : 5 + m.pick(8)) + (form < 30 ? "f" : m.chance(50) ? "E" : "e");
+        return sign + m.printed(format.c_str(), v);
+    }
+    if (form < 60) {
+        // 15 to 20 significant digits, the point anywhere among them.
+        std::string digits = m.digits(15 + m.pick(6), false);
+        std::size_t point = static_cast<std::size_t>(m.pick(static_cast<int>(digits.size()) + 1));
+        return sign + (m.chance(30) ? "0" : "") + digits.substr(0, point) + "." + digits.substr(point);
+    }
+    if (form < 80) {
+        // A power of ten just inside or outside the exact ranges.
+        static const int scales[] = {-29, -28, -27, -26, -23, -22, -21, 0, 21, 22, 23, 26, 27, 28, 29};
+        std::string digits = m.digits(1 + m.pick(19), false);
+        int scale = scales[m.pick(static_cast<int>(std::size(scales)))];
+        int fraction = m.pick(static_cast<int>(digits.size()) + 1);
+        std::string mantissa = digits.substr(0, digits.size() - static_cast<std::size_t>(fraction)) + "." +
+                               digits.substr(digits.size() - static_cast<std::size_t>(fraction));
+        return sign + mantissa + (m.chance(50) ? "E" : "e") + std::to_string(scale + fraction);
+    }
+    if (form < 92) return m.near_halfway_short();
+    if (form < 99 || m.chance(80)) return sign + (m.chance(50) ? "0" : "") + std::to_string(m.pick(1000));
+    static const char* edges[] = {"4.9e-324", "2.4703282292062327e-324", "2.4703282292062328e-324",
+                                  "2.2250738585072011e-308", "1e-400", "1.7976931348623157e308",
+                                  "1.7976931348623158e308", "1.7976931348623159e308", "1e400"};
+    return sign + edges[m.pick(static_cast<int>(std::size(edges)))];
+}
+
+std::string messy_blank(text_maker& m) {
+    static const char* blanks[] = {" ", " ", " ", "\t", "  ", " \t ", "\t\t", "\r\n", "\n", "\n\n", "   \t  "};
+    return blanks[m.pick(static_cast<int>(std::size(blanks)))];
+}
+
+std::string messy_text(text_maker& m, std::size_t size) {
+    std::string s;
+    while (s.size() < size) {
+        for (int i = 0; i < 9; ++i) {
+            if (i > 0) s += messy_blank(m);
+            s += integer_field(i) ? messy_int(m) : messy_real(m);
+        }
+        s += m.chance(60) ? "\n" : m.chance(50) ? " \r\n" : "\n\n";
+    }
+    return s;
+}
+
+// Many such entries, shifted by every number of leading blanks so that token
+// edges fall on every offset of the reader's window and its word boundaries.
+TEST(ReaderDifferential, AgreesWithFscanfOnMessyTexts) {
+    text_maker maker(31337);
+    int cases = 1024 * sweep_factor();
+    for (int k = 0; k < cases; ++k) {
+        std::string text = std::string(static_cast<std::size_t>(k % 128), k % 3 == 0 ? '\t' : ' ') + messy_text(maker, 6000);
+        std::size_t capacity = k % 4 == 0 ? 4096 : k % 4 == 1 ? 200 : std::size_t{1} << 20;
+        if (!agrees_with_fscanf(text, capacity, k % 2 == 0 ? api::entry : api::line)) return;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The canonical line: reported only where copying the text is exact.
 
