@@ -6,6 +6,7 @@
 #include "cuekit/entry_writer.h"
 #include "cuekit/jittered_field.h"
 #include "cuekit/rand_draws.h"
+#include "rising_time.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ void write_drift_entries(cuekit::output_stream& out, const drift_settings& setti
     // The times start + k t below len, all within the 32-bit range since len is.
     std::int64_t entries_left = (std::int64_t{settings.len} - settings.start + settings.t - 1) / settings.t;
     std::int64_t time = settings.start;
+    // Times below zero are written afresh; from the first at or above zero on
+    // the text is kept up to date.
+    rising_time time_text(time < 0 ? 0 : time, settings.t);
 
     // Entries are formed a block at a time, so that the reals of many entries
     // are worked out in one loop each, then written one line after another.
@@ -65,7 +69,13 @@ void write_drift_entries(cuekit::output_stream& out, const drift_settings& setti
             char* p = out.reserve(max_line);
             *p++ = static_cast<char>('0' + kinds[i]);
             *p++ = ' ';
-            p = cuekit::format_int(p, static_cast<int32_t>(time));
+            if (time >= 0) {
+                p = time_text.write(p);
+                time_text.advance();
+            } else {
+                p = cuekit::format_int(p, static_cast<int32_t>(time));
+                if (time + settings.t >= 0) time_text = rising_time(time + settings.t, settings.t);
+            }
             std::memcpy(p, middle.text, sizeof middle.text);  // a fixed size copies without a call
             p += middle.length;
             p = angle.write(p, angle_draws[i], angle_texts[i]);
