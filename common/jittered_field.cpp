@@ -6,7 +6,6 @@
 
 #include "cuekit/entry_writer.h"
 #include "cuekit/jitter.h"
-#include "decimal_digits.h"
 
 namespace cuekit {
 
@@ -26,7 +25,9 @@ constexpr double largest_near = 2147483648.0;
 // units of 2^-53, and y itself differs from the plain expression's angle by a
 // few units of 2^-52 (which moves a cosine by no more). Together well under
 // 1e-13; the bound used is twice that, and a sweep checks every draw.
-double near_jitter(int draw) {
+namespace {
+
+[[gnu::always_inline]] inline double near_jitter_of(int draw) {
     constexpr double step = 3.141592653589793 / 2147483647.0;
     constexpr double half_pi = 1.5707963267948966;
     double y = draw * step - half_pi;
@@ -44,6 +45,10 @@ double near_jitter(int draw) {
     double high = p45 + z2 * p67;
     return y * (low + z4 * (high + z4 * p8));
 }
+
+}  // namespace
+
+double near_jitter(int draw) { return near_jitter_of(draw); }
 
 // How far the exact value E = fl(o + fl(s J)) can lie from the near value
 // N = fl(o + fl(s C)), where J is the jitter, C the near jitter and
@@ -112,50 +117,66 @@ namespace {
 
 near_text jittered_field::settle(double near) const { return settle_near(near, term_slack_); }
 
-// Each in two loops: the near values, which the compiler vectorizes, then
-// their texts.
-void jittered_field::near_texts(const int* draws, near_text* texts, int n) const {
+namespace {
+
+// Blocks of near texts in two loops each: the near values, which the
+// compiler vectorizes, then their texts, without branches. The same source
+// compiled twice, for the processors every build runs on and for AVX2 (twice
+// the lanes); without fused multiply-adds both give the same doubles.
+[[gnu::always_inline]] inline void fill_near_texts(double scale, double offset, bool has_offset, double term_slack,
+                                                   const int* draws, const double* offsets, near_text* texts, int n) {
     constexpr int chunk = 64;
     double near[chunk];
     for (int from = 0; from < n; from += chunk) {
         int count = n - from < chunk ? n - from : chunk;
-        if (has_offset_) {
-            for (int i = 0; i < count; ++i) near[i] = offset_ + scale_ * near_jitter(draws[from + i]);
+        if (offsets != nullptr) {
+            for (int i = 0; i < count; ++i) near[i] = offsets[from + i] + scale * near_jitter_of(draws[from + i]);
+        } else if (has_offset) {
+            for (int i = 0; i < count; ++i) near[i] = offset + scale * near_jitter_of(draws[from + i]);
         } else {
-            for (int i = 0; i < count; ++i) near[i] = scale_ * near_jitter(draws[from + i]);
+            for (int i = 0; i < count; ++i) near[i] = scale * near_jitter_of(draws[from + i]);
         }
-        for (int i = 0; i < count; ++i) texts[from + i] = settle_near(near[i], term_slack_);
+        for (int i = 0; i < count; ++i) texts[from + i] = settle_near(near[i], term_slack);
     }
+}
+
+void fill_near_texts_baseline(double scale, double offset, bool has_offset, double term_slack, const int* draws,
+                              const double* offsets, near_text* texts, int n) {
+    fill_near_texts(scale, offset, has_offset, term_slack, draws, offsets, texts, n);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void fill_near_texts_avx2(double scale, double offset, bool has_offset,
+                                                          double term_slack, const int* draws, const double* offsets,
+                                                          near_text* texts, int n) {
+    fill_near_texts(scale, offset, has_offset, term_slack, draws, offsets, texts, n);
+}
+
+bool use_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
+}  // namespace
+
+void use_wide_near_values(bool allowed) {
+#if defined(__x86_64__)
+    use_avx2 = allowed && __builtin_cpu_supports("avx2");
+#else
+    (void)allowed;
+#endif
+}
+
+void jittered_field::near_texts(const int* draws, near_text* texts, int n) const {
+#if defined(__x86_64__)
+    if (use_avx2) return fill_near_texts_avx2(scale_, offset_, has_offset_, term_slack_, draws, nullptr, texts, n);
+#endif
+    fill_near_texts_baseline(scale_, offset_, has_offset_, term_slack_, draws, nullptr, texts, n);
 }
 
 void jittered_field::near_texts(const int* draws, const double* offsets, near_text* texts, int n) const {
-    constexpr int chunk = 64;
-    double near[chunk];
-    for (int from = 0; from < n; from += chunk) {
-        int count = n - from < chunk ? n - from : chunk;
-        for (int i = 0; i < count; ++i) near[i] = offsets[from + i] + scale_ * near_jitter(draws[from + i]);
-        for (int i = 0; i < count; ++i) texts[from + i] = settle_near(near[i], term_slack_);
-    }
-}
-
-char* jittered_field::write_near(char* p, const near_text& text) {
-    *p = '-';
-    p += text.negative ? 1 : 0;
-    uint32_t units = text.units;
-    if (units < 100) {
-        // Both digits from the pair table, one too many below 10: the point
-        // then overwrites the extra one.
-        bool one_digit = units < 10;
-        std::memcpy(p, detail::digit_pairs + 2 * units + one_digit, 2);
-        p += 2 - one_digit;
-    } else {
-        int n = detail::count_digits(units);
-        detail::put_digits(p, units, n);
-        p += n;
-    }
-    *p = '.';
-    detail::put_six_digits(p + 1, text.decimals);
-    return p + 7;
+#if defined(__x86_64__)
+    if (use_avx2) return fill_near_texts_avx2(scale_, 0.0, false, term_slack_, draws, offsets, texts, n);
+#endif
+    fill_near_texts_baseline(scale_, 0.0, false, term_slack_, draws, offsets, texts, n);
 }
 
 }  // namespace cuekit

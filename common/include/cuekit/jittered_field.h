@@ -1,13 +1,66 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace cuekit {
+
+namespace detail {
+
+// The digits of near texts, written inline where the lines are put together:
+// both digits of a pair from a table at a time.
+inline constexpr char near_digit_pairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline void put_near_pair(char* p, uint32_t v) { std::memcpy(p, near_digit_pairs + 2 * v, 2); }
+
+// The whole part: below 100 both digits come from the table without a
+// branch, one too many below 10, which the point then overwrites.
+inline char* put_near_units(char* p, uint32_t units) {
+    if (units < 100) {
+        bool one_digit = units < 10;
+        std::memcpy(p, near_digit_pairs + 2 * units + one_digit, 2);
+        return p + 2 - one_digit;
+    }
+    int n = 3;
+    for (uint32_t rest = units / 1000; rest != 0; rest /= 10) ++n;
+    char* q = p + n;
+    for (; units >= 100; units /= 100) {
+        q -= 2;
+        put_near_pair(q, units % 100);
+    }
+    if (units >= 10) {
+        put_near_pair(q - 2, units);
+    } else {
+        q[-1] = static_cast<char>('0' + units);
+    }
+    return p + n;
+}
+
+// "." and six digits, leading zeros kept.
+inline char* put_near_decimals(char* p, uint32_t v) {
+    uint32_t high = v / 10000;
+    uint32_t rest = v - high * 10000;
+    uint32_t middle = rest / 100;
+    *p = '.';
+    put_near_pair(p + 1, high);
+    put_near_pair(p + 3, middle);
+    put_near_pair(p + 5, rest - middle * 100);
+    return p + 7;
+}
+
+}  // namespace detail
 
 // A polynomial close to jitter_of(draw): within near_jitter_error of it for
 // every draw from 0 to 2147483647, at a fraction of the cost of libm's cos.
 double near_jitter(int draw);
 inline constexpr double near_jitter_error = 2e-13;
+
+// Blocks of near values are worked out with AVX2 where the processor has it.
+// Both ways give the same doubles; tests turn it off to run the other one.
+void use_wide_near_values(bool allowed);
 
 // What the fast path makes of a near value: its "%f" text as a sign, whole
 // units and millionths, and whether the exact value is certain to print the
@@ -60,7 +113,11 @@ public:
     near_text settle(double near) const;
 
     // Writes the text of a certain near text at p; returns its end.
-    static char* write_near(char* p, const near_text& text);
+    static char* write_near(char* p, const near_text& text) {
+        *p = '-';
+        p += text.negative ? 1 : 0;
+        return detail::put_near_decimals(detail::put_near_units(p, text.units), text.decimals);
+    }
 
 private:
     // Kept out of line: it is rarely taken.
