@@ -165,6 +165,14 @@ void use_wide_near_values(bool allowed) {
 #endif
 }
 
+bool wide_near_values() {
+#if defined(__x86_64__)
+    return use_avx2;
+#else
+    return false;
+#endif
+}
+
 void jittered_field::near_texts(const int* draws, near_text* texts, int n) const {
 #if defined(__x86_64__)
     if (use_avx2) return fill_near_texts_avx2(scale_, offset_, has_offset_, term_slack_, draws, nullptr, texts, n);

@@ -57,7 +57,7 @@ constexpr double round_to_integer = 0x1.8p52;
 // from the doubles the plain expressions truncate (a sweep over the steps of
 // a run finds at most 1.5e-14), and position_of keeps a margin a hundred
 // times that.
-inline void near_position(double theta, double& near_x, double& near_y) {
+[[gnu::always_inline]] inline void near_position(double theta, double& near_x, double& near_y) {
     double phi = theta - half_pi;
     // Only double arithmetic, quiet comparisons and choices between values
     // already computed, so that the loop over many angles vectorizes. Out of
@@ -87,10 +87,24 @@ inline void near_position(double theta, double& near_x, double& near_y) {
     near_y = radius * (s * s_sign) * valid;
 }
 
+void near_positions_baseline(const double* theta, double* near_x, double* near_y, int n) {
+    for (int i = 0; i < n; ++i) near_position(theta[i], near_x[i], near_y[i]);
+}
+
+#if defined(__x86_64__)
+// The same loop with twice the lanes; without fused multiply-adds it gives the same doubles.
+__attribute__((target("avx2"))) void near_positions_avx2(const double* theta, double* near_x, double* near_y, int n) {
+    for (int i = 0; i < n; ++i) near_position(theta[i], near_x[i], near_y[i]);
+}
+#endif
+
 }  // namespace
 
 void near_positions(const double* theta, double* near_x, double* near_y, int n) {
-    for (int i = 0; i < n; ++i) near_position(theta[i], near_x[i], near_y[i]);
+#if defined(__x86_64__)
+    if (wide_near_values()) return near_positions_avx2(theta, near_x, near_y, n);
+#endif
+    near_positions_baseline(theta, near_x, near_y, n);
 }
 
 }  // namespace cuekit

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -651,6 +652,32 @@ TEST(OrbitLine, PositionsAreLibmsForStepsUpTo2To31) {
     }
     for (std::thread& t : workers) t.join();
     for (const std::string& f : faults) EXPECT_EQ(f, "");
+}
+
+// Blocks of near positions are the same doubles with AVX2 and without, over
+// block sizes that end inside a vector; NaN beyond the range stays NaN.
+TEST(OrbitLine, NearPositionsAreTheSameWithAndWithoutAvx2) {
+    std::mt19937_64 random(20240614);
+    std::vector<double> thetas;
+    for (int64_t n : steps_to_try(random, 3000))
+        for (int arm = 0; arm < 3; ++arm) thetas.push_back(cuekit::arm_angle(n, arm));
+    for (double far : {0x1p31, -0x1p31, 1e300, double{INFINITY}, double{NAN}}) thetas.push_back(far);
+    const std::size_t count = thetas.size();
+    std::vector<double> narrow_x(count), narrow_y(count), wide_x(count), wide_y(count);
+    for (int block : {1, 3, 7, 64, 1000}) {
+        for (std::size_t from = 0; from < count; from += static_cast<std::size_t>(block)) {
+            int n = static_cast<int>(std::min(count - from, static_cast<std::size_t>(block)));
+            cuekit::use_wide_near_values(false);
+            cuekit::near_positions(&thetas[from], &narrow_x[from], &narrow_y[from], n);
+            cuekit::use_wide_near_values(true);
+            cuekit::near_positions(&thetas[from], &wide_x[from], &wide_y[from], n);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            ASSERT_EQ(std::memcmp(&narrow_x[i], &wide_x[i], sizeof(double)), 0) << "theta " << thetas[i] << " block " << block;
+            ASSERT_EQ(std::memcmp(&narrow_y[i], &wide_y[i], sizeof(double)), 0) << "theta " << thetas[i] << " block " << block;
+        }
+    }
+    for (std::size_t i = count - 5; i < count; ++i) EXPECT_TRUE(std::isnan(narrow_x[i]) && std::isnan(narrow_y[i]));
 }
 
 // Angles where 50 cos(phi) or 50 sin(phi) lies on or next to an integer, where

@@ -58,9 +58,11 @@ inline char* put_near_decimals(char* p, uint32_t v) {
 double near_jitter(int draw);
 inline constexpr double near_jitter_error = 2e-13;
 
-// Blocks of near values are worked out with AVX2 where the processor has it.
-// Both ways give the same doubles; tests turn it off to run the other one.
+// Blocks of near values (here and in the generators) are worked out with AVX2
+// where the processor has it. Both ways give the same doubles; tests turn it
+// off to run the other one.
 void use_wide_near_values(bool allowed);
+bool wide_near_values();
 
 // What the fast path makes of a near value: its "%f" text as a sign, whole
 // units and millionths, and whether the exact value is certain to print the
