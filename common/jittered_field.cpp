@@ -1,5 +1,6 @@
 #include "cuekit/jittered_field.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,9 +13,8 @@ namespace cuekit {
 namespace {
 
 // Printed text is only taken from a near value below this: its whole part then
-// fits 32 bits, after a carry too (and no value this large is ever certain
-// anyway, see below).
-constexpr double largest_near = 2147483648.0;
+// fits a 32-bit signed integer, after a carry too.
+constexpr double largest_near = 2147483647.0;
 
 }  // namespace
 
@@ -85,11 +85,14 @@ char* jittered_field::write_exact(char* p, double value) { return format_real(p,
 namespace {
 
 // Certain means: every value within the slack of near prints the same text.
-// Without branches, so that the loops below work on many values at once: the
-// quiet comparisons (isgreater, isless) leave the compiler free to compute
-// both sides of a choice. A NaN or infinite near value (from a NaN or
-// infinite offset or scale) fails every test.
+// Without branches, so that the loops below work on many values at once:
+// comparisons become masks, choices between values already computed, and
+// every conversion takes a value in range. (The file is compiled without
+// trapping math, which only lets the compiler treat those operations as free
+// of side effects; the results are the same doubles.) A NaN or infinite near
+// value (from a NaN or infinite offset or scale) fails every test.
 [[gnu::always_inline]] inline near_text settle_near(double near, double term_slack) {
+    constexpr double round_to_integer = 0x1p52;  // adding and taking it away rounds below 2^51
     double magnitude = std::fabs(near);
     // |near| 10^6, rounded once: by at most 2^-53 of itself.
     double millionths = magnitude * 1e6;
@@ -100,17 +103,23 @@ namespace {
     bool certain = away_from_zero & in_range;
     millionths = certain ? millionths : 0.0;  // what is converted stays in range
 
-    // Below 2^51 the integer part splits off exactly. Farther than the slack
-    // from the midpoint between two six-decimal texts, the exact value rounds
-    // the same way. A value exactly at a midpoint (where "%f" rounds to even)
-    // never passes.
-    auto whole = static_cast<int64_t>(millionths);
-    double rest = millionths - static_cast<double>(whole);
-    bool away_from_midpoint = std::isgreater(std::fabs(rest - 0.5), slack);
-    certain = certain & away_from_midpoint;
-    auto rounded = static_cast<uint64_t>(whole) + (std::isgreater(rest, 0.5) ? 1u : 0u);
-    uint64_t units = rounded / 1000000;
-    return {static_cast<uint32_t>(units), static_cast<uint32_t>(rounded - units * 1000000), std::signbit(near), certain};
+    // Below 2^51 the nearest integer r comes out exactly, and so does what is
+    // left, |rest| <= 1/2. Farther than the slack from the midpoints either
+    // side (r - 1/2 and r + 1/2), the exact value rounds to r as well;
+    // 1/2 - |rest| rounds by at most 2^-54, far inside the slack's 2^-30. A
+    // value exactly at a midpoint (where "%f" rounds to even) never passes.
+    double rounded = (millionths + round_to_integer) - round_to_integer;
+    double rest = millionths - rounded;
+    certain = certain & std::isgreater(0.5 - std::fabs(rest), slack);
+    // r = u 10^6 + d with d <= 999999 and u < 2^31: r / 10^6 lies at least
+    // 10^-6 below u + 1, more than the half unit in the last place (at most
+    // 2^-22) by which the division rounds, and not below u, a double: it
+    // truncates to u. Then u 10^6 and d are exact.
+    auto units = static_cast<int32_t>(rounded / 1e6);
+    auto decimals = static_cast<int32_t>(rounded - static_cast<double>(units) * 1e6);
+    uint64_t bits = std::bit_cast<uint64_t>(near);
+    auto sign = static_cast<uint32_t>(bits >> 32) & 0x80000000u;
+    return {sign | static_cast<uint32_t>(units), certain ? decimals : -1};
 }
 
 }  // namespace

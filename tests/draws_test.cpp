@@ -54,7 +54,7 @@ std::string field_text(const jittered_field& field, int draw, double offset) {
 // What the fast path writes for a near value, or "" where it is not certain.
 std::string certain_text(const jittered_field& field, double near) {
     cuekit::near_text settled = field.settle(near);
-    if (!settled.certain) return "";
+    if (!settled.certain()) return "";
     char text[400];
     return std::string(text, jittered_field::write_near(text, settled));
 }
@@ -179,7 +179,7 @@ TEST(JitteredField, BlocksGiveTheTextsOfEachNearValueWithAndWithoutAvx2) {
     };
     const row rows[] = {{0.04, 0.3, true}, {0.02, 0.0, false}, {0.04, -2.25, true}, {0.02, -1e-7, true}};
     auto same = [](const cuekit::near_text& a, const cuekit::near_text& b) {
-        return a.units == b.units && a.decimals == b.decimals && a.negative == b.negative && a.certain == b.certain;
+        return a.sign_and_units == b.sign_and_units && a.decimals_if_certain == b.decimals_if_certain;
     };
     for (bool wide : {false, true}) {
         cuekit::use_wide_near_values(wide);

@@ -65,13 +65,18 @@ void use_wide_near_values(bool allowed);
 bool wide_near_values();
 
 // What the fast path makes of a near value: its "%f" text as a sign, whole
-// units and millionths, and whether the exact value is certain to print the
-// same.
+// units (below 2^31) and millionths, and whether the exact value is certain
+// to print the same. Two 32-bit words, so that a block of them is worked out
+// in vector lanes: the sign is the top bit of the first, and the second is
+// -1 where the text is not certain.
 struct near_text {
-    uint32_t units;
-    uint32_t decimals;
-    bool negative;
-    bool certain;
+    uint32_t sign_and_units;
+    int32_t decimals_if_certain;
+
+    uint32_t units() const { return sign_and_units & 0x7fffffff; }
+    bool negative() const { return (sign_and_units >> 31) != 0; }
+    bool certain() const { return decimals_if_certain >= 0; }
+    uint32_t decimals() const { return static_cast<uint32_t>(decimals_if_certain); }
 };
 
 // One jittered real field of a generated entry: its value is
@@ -100,10 +105,10 @@ public:
     // Writes the field's text for the draw at p, given its near text (and the
     // line's offset, where the near text was made with one); returns its end.
     char* write(char* p, int draw, const near_text& text) const {
-        return text.certain ? write_near(p, text) : write_exact(p, exact_value(draw));
+        return text.certain() ? write_near(p, text) : write_exact(p, exact_value(draw));
     }
     char* write(char* p, int draw, const near_text& text, double offset) const {
-        return text.certain ? write_near(p, text) : write_exact(p, exact_value(draw, offset));
+        return text.certain() ? write_near(p, text) : write_exact(p, exact_value(draw, offset));
     }
 
     // The double the field prints, formed exactly as the plain expression forms it.
@@ -117,8 +122,8 @@ public:
     // Writes the text of a certain near text at p; returns its end.
     static char* write_near(char* p, const near_text& text) {
         *p = '-';
-        p += text.negative ? 1 : 0;
-        return detail::put_near_decimals(detail::put_near_units(p, text.units), text.decimals);
+        p += text.negative() ? 1 : 0;
+        return detail::put_near_decimals(detail::put_near_units(p, text.units()), text.decimals());
     }
 
 private:
