@@ -39,16 +39,23 @@ inline char* put_near_units(char* p, uint32_t units) {
     return p + n;
 }
 
-// "." and six digits, leading zeros kept.
-inline char* put_near_decimals(char* p, uint32_t v) {
-    uint32_t high = v / 10000;
-    uint32_t rest = v - high * 10000;
-    uint32_t middle = rest / 100;
-    *p = '.';
-    put_near_pair(p + 1, high);
-    put_near_pair(p + 3, middle);
-    put_near_pair(p + 5, rest - middle * 100);
-    return p + 7;
+// The three digits of every v below 1000, in the low three bytes of a word.
+struct digit_triples {
+    uint32_t text[1000];
+    constexpr digit_triples() : text() {
+        for (uint32_t v = 0; v < 1000; ++v)
+            text[v] = ('0' + v / 100) | ('0' + v / 10 % 10) << 8 | ('0' + v % 10) << 16;
+    }
+};
+inline constexpr digit_triples near_digit_triples;
+
+// "." and the six digits of v (below 10^6), leading zeros kept, as the first
+// seven bytes of a word: two lookups in a table small enough to stay in the
+// nearest cache, and one store where pairs take three.
+inline uint64_t point_six_digits(uint32_t v) {
+    uint32_t high = v / 1000;
+    uint32_t low = v - high * 1000;
+    return uint64_t{'.'} | uint64_t{near_digit_triples.text[high]} << 8 | uint64_t{near_digit_triples.text[low]} << 32;
 }
 
 }  // namespace detail
@@ -119,11 +126,22 @@ public:
     // or the latter alone).
     near_text settle(double near) const;
 
-    // Writes the text of a certain near text at p; returns its end.
+    // Writes the text of a certain near text at p; returns its end. Eight
+    // bytes past the text may be stored over.
     static char* write_near(char* p, const near_text& text) {
         *p = '-';
         p += text.negative() ? 1 : 0;
-        return detail::put_near_decimals(detail::put_near_units(p, text.units()), text.decimals());
+        uint32_t units = text.units();
+        uint64_t decimals = detail::point_six_digits(text.decimals());
+        if (units < 10) {
+            // The most common whole part, one digit: the whole text is one word.
+            uint64_t word = ('0' + units) | decimals << 8;
+            std::memcpy(p, &word, 8);
+            return p + 8;
+        }
+        p = detail::put_near_units(p, units);
+        std::memcpy(p, &decimals, 8);
+        return p + 7;
     }
 
 private:
