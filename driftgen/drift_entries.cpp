@@ -54,12 +54,14 @@ void write_drift_entries(cuekit::output_stream& out, const drift_settings& setti
     while (entries_left > 0) {
         int n = entries_left < block ? static_cast<int>(entries_left) : block;
         entries_left -= n;
+        // The draws go to zy, zx, angle and kind, in that order.
+        int drawn[4 * block];
+        draws.fill(drawn, 4 * n);
         for (int i = 0; i < n; ++i) {
-            // The draws go to zy, zx, angle and kind, in that order.
-            zy_draws[i] = draws.next();
-            zx_draws[i] = draws.next();
-            angle_draws[i] = draws.next();
-            kinds[i] = 6 + draws.next() % 3;
+            zy_draws[i] = drawn[4 * i];
+            zx_draws[i] = drawn[4 * i + 1];
+            angle_draws[i] = drawn[4 * i + 2];
+            kinds[i] = 6 + drawn[4 * i + 3] % 3;
         }
         angle.near_texts(angle_draws, angle_texts, n);
         zx.near_texts(zx_draws, zx_texts, n);

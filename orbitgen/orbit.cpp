@@ -70,11 +70,13 @@ void write_orbit(const orbit_settings& settings, output_stream& out) {
         }
 
         // Every line draws four values, for zy, zx, angle and kind, in that order.
+        int drawn[4 * block_lines];
+        draws.fill(drawn, 4 * count);
         for (int i = 0; i < count; ++i) {
-            zy_draws[i] = draws.next();
-            zx_draws[i] = draws.next();
-            angle_draws[i] = draws.next();
-            kind_draws[i] = draws.next();
+            zy_draws[i] = drawn[4 * i];
+            zx_draws[i] = drawn[4 * i + 1];
+            angle_draws[i] = drawn[4 * i + 2];
+            kind_draws[i] = drawn[4 * i + 3];
         }
         fields.zy.near_texts(zy_draws, zy_texts, count);
         fields.zx.near_texts(zx_draws, zx_texts, count);

@@ -330,6 +330,15 @@ TEST(RandDraws, SameValuesAsRandFromItsUnseededStart) {
     // This C library's rand() is the generator that the copy follows.
     EXPECT_TRUE(draws.copy_in_use());
 #endif
+
+    // The same values a block at a time, blocks of every size up to 300,
+    // across the draws that are checked against rand() and after.
+    std::srand(1);
+    rand_draws blocks;
+    std::vector<int> got(count);
+    for (int from = 0, size = 1; from < count; from += size, size = size % 300 + 1)
+        blocks.fill(got.data() + from, std::min(size, count - from));
+    for (int i = 0; i < count; ++i) ASSERT_EQ(got[i], expected[i]) << "draw " << i;
 }
 
 TEST(RandDraws, KeepsToRandWhereItsSequenceDiffers) {

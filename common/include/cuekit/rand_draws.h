@@ -18,6 +18,15 @@ public:
 
     int next() { return copy_trusted_ ? next_from_copy() : next_checked(); }
 
+    // The next n values, in order, into out.
+    void fill(int* out, int n) {
+        if (!copy_trusted_) {
+            for (int i = 0; i < n; ++i) out[i] = next();
+            return;
+        }
+        for (int i = 0; i < n; ++i) out[i] = next_from_copy();
+    }
+
     // Whether the copy has taken over from rand().
     bool copy_in_use() const { return copy_trusted_; }
 
