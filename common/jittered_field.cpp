@@ -101,7 +101,9 @@ namespace {
     bool away_from_zero = std::isgreater(millionths, slack);
     bool in_range = std::isless(magnitude, largest_near);
     bool certain = away_from_zero & in_range;
-    millionths = certain ? millionths : 0.0;  // what is converted stays in range
+    // What is converted stays in range: +0.0 where not certain (NaN included),
+    // chosen with a mask of the bits.
+    millionths = std::bit_cast<double>(std::bit_cast<uint64_t>(millionths) & (0 - static_cast<uint64_t>(certain)));
 
     // Below 2^51 the nearest integer r comes out exactly, and so does what is
     // left, |rest| <= 1/2. Farther than the slack from the midpoints either
@@ -119,7 +121,7 @@ namespace {
     auto decimals = static_cast<int32_t>(rounded - static_cast<double>(units) * 1e6);
     uint64_t bits = std::bit_cast<uint64_t>(near);
     auto sign = static_cast<uint32_t>(bits >> 32) & 0x80000000u;
-    return {sign | static_cast<uint32_t>(units), certain ? decimals : -1};
+    return {sign | static_cast<uint32_t>(units), decimals | -static_cast<int32_t>(!certain)};
 }
 
 }  // namespace
