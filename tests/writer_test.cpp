@@ -186,6 +186,20 @@ TEST(FormatReal, MatchesPrintfOnCraftedValues) {
                              "99999.9999995", "9999999.9999995", "999999999.9999995", "4294967295.9999995"}) {
         check.around(parse(text), 4);
     }
+    // The whole part's last digit goes out with the point and the decimals in
+    // one word, stored to end where the text ends: whole parts of every
+    // length and last digit, either side of the sign, with decimals at their
+    // ends and next to ties.
+    std::vector<double> wholes;
+    for (int w = 0; w <= 120; ++w) wholes.push_back(w);
+    for (double power = 1e3; power < 2e19; power *= 10)
+        for (double w : {power - 1, power, power + 1, power + 7}) wholes.push_back(w);
+    for (double w : wholes) {
+        for (double fraction : {0.0, 0.000001, 0.0000005, 0.4999995, 0.5, 0.999999, 0.9999994, 0.9999995}) {
+            check.around(w + fraction, 2);
+            check.around(-(w + fraction), 2);
+        }
+    }
     // Half a millionth times powers of two: near ties at every scale.
     for (int k = -20; k <= 70; ++k) check.around(std::ldexp(0.5e-6, k));
     // Integers around 2^53, 2^63 and 2^64 and the largest values of the 64-bit path.

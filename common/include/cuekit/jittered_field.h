@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cuekit/six_decimals.h"
+
 namespace cuekit {
 
 namespace detail {
@@ -37,25 +39,6 @@ inline char* put_near_units(char* p, uint32_t units) {
         q[-1] = static_cast<char>('0' + units);
     }
     return p + n;
-}
-
-// The three digits of every v below 1000, in the low three bytes of a word.
-struct digit_triples {
-    uint32_t text[1000];
-    constexpr digit_triples() : text() {
-        for (uint32_t v = 0; v < 1000; ++v)
-            text[v] = ('0' + v / 100) | ('0' + v / 10 % 10) << 8 | ('0' + v % 10) << 16;
-    }
-};
-inline constexpr digit_triples near_digit_triples;
-
-// "." and the six digits of v (below 10^6), leading zeros kept, as the first
-// seven bytes of a word: two lookups in a table small enough to stay in the
-// nearest cache, and one store where pairs take three.
-inline uint64_t point_six_digits(uint32_t v) {
-    uint32_t high = v / 1000;
-    uint32_t low = v - high * 1000;
-    return uint64_t{'.'} | uint64_t{near_digit_triples.text[high]} << 8 | uint64_t{near_digit_triples.text[low]} << 32;
 }
 
 }  // namespace detail
