@@ -24,7 +24,20 @@ public:
             for (int i = 0; i < n; ++i) out[i] = next();
             return;
         }
-        for (int i = 0; i < n; ++i) out[i] = next_from_copy();
+        // The last three values ride in registers: each value needs the one
+        // three back, which would otherwise come through the store just made.
+        std::uint32_t i = index_;
+        std::uint32_t back3 = state_[(i - 2) & 63], back2 = state_[(i - 1) & 63], back1 = state_[i & 63];
+        for (int k = 0; k < n; ++k) {
+            ++i;
+            std::uint32_t value = state_[(i - 31) & 63] + back3;
+            state_[i & 63] = value;
+            out[k] = static_cast<int>(value >> 1);
+            back3 = back2;
+            back2 = back1;
+            back1 = value;
+        }
+        index_ = i;
     }
 
     // Whether the copy has taken over from rand().
