@@ -67,8 +67,9 @@ void write_drift_entries(cuekit::output_stream& out, const drift_settings& setti
         zx.near_texts(zx_draws, zx_texts, n);
         zy.near_texts(zy_draws, zy_texts, n);
 
+        // Room for the whole block at once (64 lines, 63 KB at the most).
+        char* p = out.reserve(block * max_line);
         for (int i = 0; i < n; ++i, time += settings.t) {
-            char* p = out.reserve(max_line);
             *p++ = static_cast<char>('0' + kinds[i]);
             *p++ = ' ';
             if (time >= 0) {
@@ -86,8 +87,9 @@ void write_drift_entries(cuekit::output_stream& out, const drift_settings& setti
             *p++ = ' ';
             p = zy.write(p, zy_draws[i], zy_texts[i]);
             std::memcpy(p, " 0\n", 3);
-            out.commit(p + 3);
+            p += 3;
         }
+        out.commit(p);
         if (out.failed()) return;
     }
 }

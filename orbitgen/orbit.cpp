@@ -83,14 +83,15 @@ void write_orbit(const orbit_settings& settings, output_stream& out) {
         fields.angle.near_texts(angle_draws, offsets, angle_texts, count);
         near_positions(thetas, near_x, near_y, count);
 
+        // Room for the whole block at once (64 lines of at most 128 bytes).
+        char* p = out.reserve(block_lines * max_orbit_line);
         for (int i = 0; i < count; ++i) {
             const step_text& s = steps[step_of_line[i]];
-            char* p = out.reserve(max_orbit_line);
             p = write_orbit_line(p, fields, thetas[i], position_of(thetas[i], near_x[i], near_y[i]),
                                  {zy_draws[i], zx_draws[i], angle_draws[i], kind_draws[i]},
                                  {zy_texts[i], zx_texts[i], angle_texts[i]}, s.text, s.length);
-            out.commit(p);
         }
+        out.commit(p);
     }
 }
 
