@@ -6,7 +6,7 @@
 #include "cuekit/entry_writer.h"
 #include "cuekit/jittered_field.h"
 #include "cuekit/rand_draws.h"
-#include "rising_time.h"
+#include "cuekit/rising_time.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void write_drift_entries(cuekit::output_stream& out, const drift_settings& setti
     std::int64_t time = settings.start;
     // Times below zero are written afresh; from the first at or above zero on
     // the text is kept up to date.
-    rising_time time_text(time < 0 ? 0 : time, settings.t);
+    cuekit::rising_time time_text(time < 0 ? 0 : time, settings.t);
 
     // Entries are formed a block at a time, so that the reals of many entries
     // are worked out in one loop each, then written one line after another.
@@ -77,7 +77,7 @@ void write_drift_entries(cuekit::output_stream& out, const drift_settings& setti
                 time_text.advance();
             } else {
                 p = cuekit::format_int(p, static_cast<int32_t>(time));
-                if (time + settings.t >= 0) time_text = rising_time(time + settings.t, settings.t);
+                if (time + settings.t >= 0) time_text = cuekit::rising_time(time + settings.t, settings.t);
             }
             std::memcpy(p, middle.text, sizeof middle.text);  // a fixed size copies without a call
             p += middle.length;

@@ -518,6 +518,13 @@ TEST(OrbitgenDifferential, CraftedArgumentsGiveTheBaselinesBytes) {
         {"0", "1000000000", "0", "2000000000"},
         // A hundred thousand steps: theta far from one turn, angle with many digits.
         {"0", "7", "3", "700000"},
+        // Times rising through zero and carrying through every digit, and by
+        // steps of several digits.
+        {"-25", "1", "0", "1200"},
+        {"-1", "1", "0", "3"},
+        {"-3", "999", "0", "150000"},
+        {"99999990", "1", "0", "30"},
+        {"-5", "123456789", "0", "1900000000"},
     };
     for (const arguments& args : rows) expect_same_as_baseline(args);
 }

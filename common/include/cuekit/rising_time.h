@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace cuekit {
+
 // The "%d" text of a time that never falls below zero and grows by the same
 // step every line. The step's digits are added to the text, which takes a
 // digit or two a line where writing the number out afresh takes a division
@@ -53,3 +55,5 @@ private:
     int first_;
     int step_length_ = 0;
 };
+
+}  // namespace cuekit
