@@ -18,6 +18,8 @@ constexpr double largest_near = 2147483647.0;
 
 }  // namespace
 
+namespace {
+
 // cos(draw / (2^31 - 1) * pi) is -sin(y) for y = draw * pi / (2^31 - 1) - pi/2,
 // |y| <= pi/2, taken by its Taylor series to the 17th power. The series
 // alternates with falling terms, so what is left out is below its first term,
@@ -25,8 +27,6 @@ constexpr double largest_near = 2147483647.0;
 // units of 2^-53, and y itself differs from the plain expression's angle by a
 // few units of 2^-52 (which moves a cosine by no more). Together well under
 // 1e-13; the bound used is twice that, and a sweep checks every draw.
-namespace {
-
 [[gnu::always_inline]] inline double near_jitter_of(int draw) {
     constexpr double step = 3.141592653589793 / 2147483647.0;
     constexpr double half_pi = 1.5707963267948966;
