@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "big_integer_digits.h"
+#include "cuekit/six_decimals.h"
 #include "decimal_digits.h"
 
 namespace cuekit {
@@ -66,21 +67,16 @@ char* put_magnitude(char* p, uint64_t m, int e) {
         return p + 7;
     }
     millionths v = to_millionths(m, e);
-    if (v.whole < 100) {
-        // Most values printed have a whole part of one or two digits: take both
-        // from the pair table without a branch, one too many when below 10; the
-        // point then overwrites the extra character.
-        bool one_digit = v.whole < 10;
-        std::memcpy(p, detail::digit_pairs + 2 * v.whole + one_digit, 2);
-        p += 2 - one_digit;
+    // The whole part's last digit, the point and the six decimals go out as
+    // one word, stored to end exactly where the text ends.
+    if (v.whole < 10) return detail::put_digit_point_six(p, static_cast<uint32_t>(v.whole), v.micros);
+    int n = v.whole < 100 ? 2 : detail::count_digits(v.whole);
+    if (n == 2) {
+        detail::put_pair(p, static_cast<uint32_t>(v.whole));
     } else {
-        int n = detail::count_digits(v.whole);
         detail::put_digits(p, v.whole, n);
-        p += n;
     }
-    *p = '.';
-    detail::put_six_digits(p + 1, v.micros);
-    return p + 7;
+    return detail::put_digit_point_six(p + n - 1, static_cast<uint32_t>(v.whole % 10), v.micros);
 }
 
 // An integer field and the character after it. Most fields of a script are

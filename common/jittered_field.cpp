@@ -1,23 +1,24 @@
 #include "cuekit/jittered_field.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "cuekit/entry_writer.h"
 #include "cuekit/jitter.h"
-#include "decimal_digits.h"
 
 namespace cuekit {
 
 namespace {
 
 // Printed text is only taken from a near value below this: its whole part then
-// fits 32 bits, after a carry too (and no value this large is ever certain
-// anyway, see below).
-constexpr double largest_near = 2147483648.0;
+// fits a 32-bit signed integer, after a carry too.
+constexpr double largest_near = 2147483647.0;
 
 }  // namespace
+
+namespace {
 
 // cos(draw / (2^31 - 1) * pi) is -sin(y) for y = draw * pi / (2^31 - 1) - pi/2,
 // |y| <= pi/2, taken by its Taylor series to the 17th power. The series
@@ -26,7 +27,7 @@ constexpr double largest_near = 2147483648.0;
 // units of 2^-53, and y itself differs from the plain expression's angle by a
 // few units of 2^-52 (which moves a cosine by no more). Together well under
 // 1e-13; the bound used is twice that, and a sweep checks every draw.
-double near_jitter(int draw) {
+[[gnu::always_inline]] inline double near_jitter_of(int draw) {
     constexpr double step = 3.141592653589793 / 2147483647.0;
     constexpr double half_pi = 1.5707963267948966;
     double y = draw * step - half_pi;
@@ -44,6 +45,10 @@ double near_jitter(int draw) {
     double high = p45 + z2 * p67;
     return y * (low + z4 * (high + z4 * p8));
 }
+
+}  // namespace
+
+double near_jitter(int draw) { return near_jitter_of(draw); }
 
 // How far the exact value E = fl(o + fl(s J)) can lie from the near value
 // N = fl(o + fl(s C)), where J is the jitter, C the near jitter and
@@ -80,11 +85,14 @@ char* jittered_field::write_exact(char* p, double value) { return format_real(p,
 namespace {
 
 // Certain means: every value within the slack of near prints the same text.
-// Without branches, so that the loops below work on many values at once: the
-// quiet comparisons (isgreater, isless) leave the compiler free to compute
-// both sides of a choice. A NaN or infinite near value (from a NaN or
-// infinite offset or scale) fails every test.
+// Without branches, so that the loops below work on many values at once:
+// comparisons become masks, choices between values already computed, and
+// every conversion takes a value in range. (The file is compiled without
+// trapping math, which only lets the compiler treat those operations as free
+// of side effects; the results are the same doubles.) A NaN or infinite near
+// value (from a NaN or infinite offset or scale) fails every test.
 [[gnu::always_inline]] inline near_text settle_near(double near, double term_slack) {
+    constexpr double round_to_integer = 0x1p52;  // adding and taking it away rounds below 2^51
     double magnitude = std::fabs(near);
     // |near| 10^6, rounded once: by at most 2^-53 of itself.
     double millionths = magnitude * 1e6;
@@ -93,69 +101,101 @@ namespace {
     bool away_from_zero = std::isgreater(millionths, slack);
     bool in_range = std::isless(magnitude, largest_near);
     bool certain = away_from_zero & in_range;
-    millionths = certain ? millionths : 0.0;  // what is converted stays in range
+    // What is converted stays in range: +0.0 where not certain (NaN included),
+    // chosen with a mask of the bits.
+    millionths = std::bit_cast<double>(std::bit_cast<uint64_t>(millionths) & (0 - static_cast<uint64_t>(certain)));
 
-    // Below 2^51 the integer part splits off exactly. Farther than the slack
-    // from the midpoint between two six-decimal texts, the exact value rounds
-    // the same way. A value exactly at a midpoint (where "%f" rounds to even)
-    // never passes.
-    auto whole = static_cast<int64_t>(millionths);
-    double rest = millionths - static_cast<double>(whole);
-    bool away_from_midpoint = std::isgreater(std::fabs(rest - 0.5), slack);
-    certain = certain & away_from_midpoint;
-    auto rounded = static_cast<uint64_t>(whole) + (std::isgreater(rest, 0.5) ? 1u : 0u);
-    uint64_t units = rounded / 1000000;
-    return {static_cast<uint32_t>(units), static_cast<uint32_t>(rounded - units * 1000000), std::signbit(near), certain};
+    // Below 2^51 the nearest integer r comes out exactly, and so does what is
+    // left, |rest| <= 1/2. Farther than the slack from the midpoints either
+    // side (r - 1/2 and r + 1/2), the exact value rounds to r as well;
+    // 1/2 - |rest| rounds by at most 2^-54, far inside the slack's 2^-30. A
+    // value exactly at a midpoint (where "%f" rounds to even) never passes.
+    double rounded = (millionths + round_to_integer) - round_to_integer;
+    double rest = millionths - rounded;
+    certain = certain & std::isgreater(0.5 - std::fabs(rest), slack);
+    // r = u 10^6 + d with d <= 999999 and u < 2^31: r / 10^6 lies at least
+    // 10^-6 below u + 1, more than the half unit in the last place (at most
+    // 2^-22) by which the division rounds, and not below u, a double: it
+    // truncates to u. Then u 10^6 and d are exact.
+    auto units = static_cast<int32_t>(rounded / 1e6);
+    auto decimals = static_cast<int32_t>(rounded - static_cast<double>(units) * 1e6);
+    uint64_t bits = std::bit_cast<uint64_t>(near);
+    auto sign = static_cast<uint32_t>(bits >> 32) & 0x80000000u;
+    return {sign | static_cast<uint32_t>(units), decimals | -static_cast<int32_t>(!certain)};
 }
 
 }  // namespace
 
 near_text jittered_field::settle(double near) const { return settle_near(near, term_slack_); }
 
-// Each in two loops: the near values, which the compiler vectorizes, then
-// their texts.
-void jittered_field::near_texts(const int* draws, near_text* texts, int n) const {
+namespace {
+
+// Blocks of near texts in two loops each: the near values, which the
+// compiler vectorizes, then their texts, without branches. The same source
+// compiled twice, for the processors every build runs on and for AVX2 (twice
+// the lanes); without fused multiply-adds both give the same doubles.
+[[gnu::always_inline]] inline void fill_near_texts(double scale, double offset, bool has_offset, double term_slack,
+                                                   const int* draws, const double* offsets, near_text* texts, int n) {
     constexpr int chunk = 64;
     double near[chunk];
     for (int from = 0; from < n; from += chunk) {
         int count = n - from < chunk ? n - from : chunk;
-        if (has_offset_) {
-            for (int i = 0; i < count; ++i) near[i] = offset_ + scale_ * near_jitter(draws[from + i]);
+        if (offsets != nullptr) {
+            for (int i = 0; i < count; ++i) near[i] = offsets[from + i] + scale * near_jitter_of(draws[from + i]);
+        } else if (has_offset) {
+            for (int i = 0; i < count; ++i) near[i] = offset + scale * near_jitter_of(draws[from + i]);
         } else {
-            for (int i = 0; i < count; ++i) near[i] = scale_ * near_jitter(draws[from + i]);
+            for (int i = 0; i < count; ++i) near[i] = scale * near_jitter_of(draws[from + i]);
         }
-        for (int i = 0; i < count; ++i) texts[from + i] = settle_near(near[i], term_slack_);
+        for (int i = 0; i < count; ++i) texts[from + i] = settle_near(near[i], term_slack);
     }
+}
+
+void fill_near_texts_baseline(double scale, double offset, bool has_offset, double term_slack, const int* draws,
+                              const double* offsets, near_text* texts, int n) {
+    fill_near_texts(scale, offset, has_offset, term_slack, draws, offsets, texts, n);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void fill_near_texts_avx2(double scale, double offset, bool has_offset,
+                                                          double term_slack, const int* draws, const double* offsets,
+                                                          near_text* texts, int n) {
+    fill_near_texts(scale, offset, has_offset, term_slack, draws, offsets, texts, n);
+}
+
+bool use_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
+}  // namespace
+
+void use_wide_near_values(bool allowed) {
+#if defined(__x86_64__)
+    use_avx2 = allowed && __builtin_cpu_supports("avx2");
+#else
+    (void)allowed;
+#endif
+}
+
+bool wide_near_values() {
+#if defined(__x86_64__)
+    return use_avx2;
+#else
+    return false;
+#endif
+}
+
+void jittered_field::near_texts(const int* draws, near_text* texts, int n) const {
+#if defined(__x86_64__)
+    if (use_avx2) return fill_near_texts_avx2(scale_, offset_, has_offset_, term_slack_, draws, nullptr, texts, n);
+#endif
+    fill_near_texts_baseline(scale_, offset_, has_offset_, term_slack_, draws, nullptr, texts, n);
 }
 
 void jittered_field::near_texts(const int* draws, const double* offsets, near_text* texts, int n) const {
-    constexpr int chunk = 64;
-    double near[chunk];
-    for (int from = 0; from < n; from += chunk) {
-        int count = n - from < chunk ? n - from : chunk;
-        for (int i = 0; i < count; ++i) near[i] = offsets[from + i] + scale_ * near_jitter(draws[from + i]);
-        for (int i = 0; i < count; ++i) texts[from + i] = settle_near(near[i], term_slack_);
-    }
-}
-
-char* jittered_field::write_near(char* p, const near_text& text) {
-    *p = '-';
-    p += text.negative ? 1 : 0;
-    uint32_t units = text.units;
-    if (units < 100) {
-        // Both digits from the pair table, one too many below 10: the point
-        // then overwrites the extra one.
-        bool one_digit = units < 10;
-        std::memcpy(p, detail::digit_pairs + 2 * units + one_digit, 2);
-        p += 2 - one_digit;
-    } else {
-        int n = detail::count_digits(units);
-        detail::put_digits(p, units, n);
-        p += n;
-    }
-    *p = '.';
-    detail::put_six_digits(p + 1, text.decimals);
-    return p + 7;
+#if defined(__x86_64__)
+    if (use_avx2) return fill_near_texts_avx2(scale_, 0.0, false, term_slack_, draws, offsets, texts, n);
+#endif
+    fill_near_texts_baseline(scale_, 0.0, false, term_slack_, draws, offsets, texts, n);
 }
 
 }  // namespace cuekit

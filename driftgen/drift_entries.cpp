@@ -6,6 +6,7 @@
 #include "cuekit/entry_writer.h"
 #include "cuekit/jittered_field.h"
 #include "cuekit/rand_draws.h"
+#include "cuekit/rising_time.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ void write_drift_entries(cuekit::output_stream& out, const drift_settings& setti
     // The times start + k t below len, all within the 32-bit range since len is.
     std::int64_t entries_left = (std::int64_t{settings.len} - settings.start + settings.t - 1) / settings.t;
     std::int64_t time = settings.start;
+    // Times below zero are written afresh; from the first at or above zero on
+    // the text is kept up to date.
+    cuekit::rising_time time_text(time < 0 ? 0 : time, settings.t);
 
     // Entries are formed a block at a time, so that the reals of many entries
     // are worked out in one loop each, then written one line after another.
@@ -50,22 +54,31 @@ void write_drift_entries(cuekit::output_stream& out, const drift_settings& setti
     while (entries_left > 0) {
         int n = entries_left < block ? static_cast<int>(entries_left) : block;
         entries_left -= n;
+        // The draws go to zy, zx, angle and kind, in that order.
+        int drawn[4 * block];
+        draws.fill(drawn, 4 * n);
         for (int i = 0; i < n; ++i) {
-            // The draws go to zy, zx, angle and kind, in that order.
-            zy_draws[i] = draws.next();
-            zx_draws[i] = draws.next();
-            angle_draws[i] = draws.next();
-            kinds[i] = 6 + draws.next() % 3;
+            zy_draws[i] = drawn[4 * i];
+            zx_draws[i] = drawn[4 * i + 1];
+            angle_draws[i] = drawn[4 * i + 2];
+            kinds[i] = 6 + drawn[4 * i + 3] % 3;
         }
         angle.near_texts(angle_draws, angle_texts, n);
         zx.near_texts(zx_draws, zx_texts, n);
         zy.near_texts(zy_draws, zy_texts, n);
 
+        // Room for the whole block at once (64 lines, 63 KB at the most).
+        char* p = out.reserve(block * max_line);
         for (int i = 0; i < n; ++i, time += settings.t) {
-            char* p = out.reserve(max_line);
             *p++ = static_cast<char>('0' + kinds[i]);
             *p++ = ' ';
-            p = cuekit::format_int(p, static_cast<int32_t>(time));
+            if (time >= 0) {
+                p = time_text.write(p);
+                time_text.advance();
+            } else {
+                p = cuekit::format_int(p, static_cast<int32_t>(time));
+                if (time + settings.t >= 0) time_text = cuekit::rising_time(time + settings.t, settings.t);
+            }
             std::memcpy(p, middle.text, sizeof middle.text);  // a fixed size copies without a call
             p += middle.length;
             p = angle.write(p, angle_draws[i], angle_texts[i]);
@@ -74,8 +87,9 @@ void write_drift_entries(cuekit::output_stream& out, const drift_settings& setti
             *p++ = ' ';
             p = zy.write(p, zy_draws[i], zy_texts[i]);
             std::memcpy(p, " 0\n", 3);
-            out.commit(p + 3);
+            p += 3;
         }
+        out.commit(p);
         if (out.failed()) return;
     }
 }

@@ -2,7 +2,8 @@
 // glibc's snprintf, and aborts where the texts differ. The first 8 bytes are a
 // double (and the first 4 an int); the first 48 bytes, short inputs padded with
 // zeros, are also an entry (five int32, three doubles, one int32, in memory
-// order); every further 8 bytes are one more double and two more ints.
+// order); every further 8 bytes are one more double and two more ints, and
+// that double as the offset of the generators' jittered fields.
 
 #include <bit>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include <string>
 
 #include "cuekit/entry_writer.h"
+#include "cuekit/jitter.h"
+#include "cuekit/jittered_field.h"
 #include "cuekit/script_entry.h"
 
 namespace {
@@ -90,6 +93,30 @@ void check_entry(const script_entry& e) {
                                     n);
 }
 
+// The generators' jittered fields, whose fast path prints from a near value:
+// offset + 0.04 * jitter with the field's own offset, and 0.02 * jitter with
+// the offset given per line (as the orbit's angle has it). The fast path may
+// store a few bytes past its text, within the room a line reserves.
+void check_fields(double offset, int32_t drawn) {
+    int draw = static_cast<int>(static_cast<uint32_t>(drawn) & 0x7fffffff);
+    char value[128];
+    std::snprintf(value, sizeof value, "the offset %a and the draw %d", offset, draw);
+    char want[512];
+
+    const cuekit::jittered_field field(0.04, offset);
+    cuekit::near_text text;
+    field.near_texts(&draw, &text, 1);
+    int n = std::snprintf(want, sizeof want, "%f", offset + 0.04 * cuekit::jitter_of(draw));
+    compare<cuekit::max_real_text + 16>("a field of its own offset", value,
+                                        [&](char* p) { return field.write(p, draw, text); }, want, n);
+
+    static const cuekit::jittered_field angle(0.02);
+    angle.near_texts(&draw, &offset, &text, 1);
+    n = std::snprintf(want, sizeof want, "%f", offset + 0.02 * cuekit::jitter_of(draw));
+    compare<cuekit::max_real_text + 16>("a field of per-line offsets", value,
+                                        [&](char* p) { return angle.write(p, draw, text, offset); }, want, n);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -121,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         std::memcpy(halves, data + at, 8);
         check_int(halves[0]);
         check_int(halves[1]);
+        check_fields(std::bit_cast<double>(bits), halves[0] ^ halves[1]);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "cuekit/entry_writer.h"
 #include "cuekit/rand_draws.h"
+#include "cuekit/rising_time.h"
 #include "orbit_line.h"
 
 namespace cuekit {
@@ -38,6 +39,11 @@ void write_orbit(const orbit_settings& settings, output_stream& out) {
     int zy_draws[block_lines], zx_draws[block_lines], angle_draws[block_lines], kind_draws[block_lines];
     near_text zy_texts[block_lines], zx_texts[block_lines], angle_texts[block_lines];
 
+    // The text of the time of the next step, while the times rise (t is above
+    // 0 whenever there is a step).
+    rising_time counted(0, settings.t > 0 ? settings.t : 1);
+    int64_t counted_time = INT64_MIN;  // no time yet
+
     int32_t elapsed = 0;
     int64_t n = 0;
     bool more = elapsed < settings.len;
@@ -47,7 +53,20 @@ void write_orbit(const orbit_settings& settings, output_stream& out) {
             // time wraps in 32 bits like every time of a script.
             auto time = static_cast<int32_t>(static_cast<uint32_t>(settings.start) + static_cast<uint32_t>(elapsed));
             step_text& s = steps[step_count];
-            char* t = format_int(s.text, time);
+            char* t;
+            if (time == counted_time) {
+                t = counted.write(s.text);
+                counted.advance();
+                counted_time += settings.t;
+            } else {
+                t = format_int(s.text, time);
+                // From a time at or above zero on, the text is kept up to date
+                // while the times rise; a time that wraps is written afresh.
+                if (time >= 0) {
+                    counted = rising_time(int64_t{time} + settings.t, settings.t);
+                    counted_time = int64_t{time} + settings.t;
+                }
+            }
             *t++ = ' ';
             std::memcpy(t, d_text, d_length);
             t += d_length;
@@ -70,25 +89,28 @@ void write_orbit(const orbit_settings& settings, output_stream& out) {
         }
 
         // Every line draws four values, for zy, zx, angle and kind, in that order.
+        int drawn[4 * block_lines];
+        draws.fill(drawn, 4 * count);
         for (int i = 0; i < count; ++i) {
-            zy_draws[i] = draws.next();
-            zx_draws[i] = draws.next();
-            angle_draws[i] = draws.next();
-            kind_draws[i] = draws.next();
+            zy_draws[i] = drawn[4 * i];
+            zx_draws[i] = drawn[4 * i + 1];
+            angle_draws[i] = drawn[4 * i + 2];
+            kind_draws[i] = drawn[4 * i + 3];
         }
         fields.zy.near_texts(zy_draws, zy_texts, count);
         fields.zx.near_texts(zx_draws, zx_texts, count);
         fields.angle.near_texts(angle_draws, offsets, angle_texts, count);
         near_positions(thetas, near_x, near_y, count);
 
+        // Room for the whole block at once (64 lines of at most 128 bytes).
+        char* p = out.reserve(block_lines * max_orbit_line);
         for (int i = 0; i < count; ++i) {
             const step_text& s = steps[step_of_line[i]];
-            char* p = out.reserve(max_orbit_line);
             p = write_orbit_line(p, fields, thetas[i], position_of(thetas[i], near_x[i], near_y[i]),
                                  {zy_draws[i], zx_draws[i], angle_draws[i], kind_draws[i]},
                                  {zy_texts[i], zx_texts[i], angle_texts[i]}, s.text, s.length);
-            out.commit(p);
         }
+        out.commit(p);
     }
 }
 

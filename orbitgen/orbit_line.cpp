@@ -1,10 +1,8 @@
 #include "orbit_line.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
-#include "cuekit/entry_writer.h"
 
 namespace cuekit {
 
@@ -59,7 +57,7 @@ constexpr double round_to_integer = 0x1.8p52;
 // from the doubles the plain expressions truncate (a sweep over the steps of
 // a run finds at most 1.5e-14), and position_of keeps a margin a hundred
 // times that.
-inline void near_position(double theta, double& near_x, double& near_y) {
+[[gnu::always_inline]] inline void near_position(double theta, double& near_x, double& near_y) {
     double phi = theta - half_pi;
     // Only double arithmetic, quiet comparisons and choices between values
     // already computed, so that the loop over many angles vectorizes. Out of
@@ -89,78 +87,24 @@ inline void near_position(double theta, double& near_x, double& near_y) {
     near_y = radius * (s * s_sign) * valid;
 }
 
-constexpr double position_margin = 100 * near_position_error;
-
-// Whether v, within near_position_error of a value, settles that value's
-// truncation toward zero: truncation only changes at the integers other than
-// 0, so it is settled unless one of them lies within the margin. NaN never is.
-inline bool settles_truncation(double v) {
-    double nearest = (v + round_to_integer) - round_to_integer;  // |v| <= 50
-    return nearest == 0 || std::fabs(v - nearest) > position_margin;
+void near_positions_baseline(const double* theta, double* near_x, double* near_y, int n) {
+    for (int i = 0; i < n; ++i) near_position(theta[i], near_x[i], near_y[i]);
 }
+
+#if defined(__x86_64__)
+// The same loop with twice the lanes; without fused multiply-adds it gives the same doubles.
+__attribute__((target("avx2"))) void near_positions_avx2(const double* theta, double* near_x, double* near_y, int n) {
+    for (int i = 0; i < n; ++i) near_position(theta[i], near_x[i], near_y[i]);
+}
+#endif
 
 }  // namespace
 
 void near_positions(const double* theta, double* near_x, double* near_y, int n) {
-    for (int i = 0; i < n; ++i) near_position(theta[i], near_x[i], near_y[i]);
-}
-
-orbit_position position_of(double theta, double near_x, double near_y) {
-    if (settles_truncation(near_x) && settles_truncation(near_y))
-        return {static_cast<int32_t>(near_x), static_cast<int32_t>(near_y)};
-    return exact_position_of(theta);
-}
-
-namespace {
-
-// "%d " of every coordinate, -50 to 50 (|50 cos| and |50 sin| are at most 50).
-struct coordinate_table {
-    char text[101][4];
-    unsigned char length[101];
-    constexpr coordinate_table() : text(), length() {
-        for (int v = -50; v <= 50; ++v) {
-            char* t = text[v + 50];
-            int i = 0, magnitude = v < 0 ? -v : v;
-            if (v < 0) t[i++] = '-';
-            if (magnitude >= 10) t[i++] = static_cast<char>('0' + magnitude / 10);
-            t[i++] = static_cast<char>('0' + magnitude % 10);
-            t[i++] = ' ';
-            length[v + 50] = static_cast<unsigned char>(i);
-        }
-    }
-};
-constexpr coordinate_table coordinates;
-
-inline char* write_coordinate(char* p, int32_t v) {
-    if (v < -50 || v > 50) {
-        p = format_int(p, v);
-        *p = ' ';
-        return p + 1;
-    }
-    std::memcpy(p, coordinates.text[v + 50], 4);
-    return p + coordinates.length[v + 50];
-}
-
-}  // namespace
-
-char* write_orbit_line(char* p, const orbit_fields& fields, double theta, orbit_position at,
-                       const orbit_line_draws& draws, const orbit_line_texts& texts, const char* step_text,
-                       std::size_t step_length) {
-    *p++ = static_cast<char>('0' + draws.kind % 2);
-    *p++ = ' ';
-    std::memcpy(p, step_text, max_step_text);  // a fixed size copies without a call
-    p += step_length;
-    p = write_coordinate(p, at.x);
-    p = write_coordinate(p, at.y);
-    // 0.02 * jitter - theta is -theta + 0.02 * jitter to the last bit: a - b
-    // is a + (-b), and a sum does not depend on the order of its terms.
-    p = fields.angle.write(p, draws.angle, texts.angle, -theta);
-    *p++ = ' ';
-    p = fields.zx.write(p, draws.zx, texts.zx);
-    *p++ = ' ';
-    p = fields.zy.write(p, draws.zy, texts.zy);
-    std::memcpy(p, " 1\n", 3);
-    return p + 3;
+#if defined(__x86_64__)
+    if (wide_near_values()) return near_positions_avx2(theta, near_x, near_y, n);
+#endif
+    near_positions_baseline(theta, near_x, near_y, n);
 }
 
 }  // namespace cuekit

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "cuekit/entry_writer.h"
 #include "cuekit/jittered_field.h"
@@ -34,9 +36,28 @@ orbit_position exact_position_of(double theta);
 void near_positions(const double* theta, double* near_x, double* near_y, int n);
 inline constexpr double near_position_error = 1e-13;
 
+namespace detail {
+
+// Whether v, within near_position_error of a value, settles that value's
+// truncation toward zero: truncation only changes at the integers other than
+// 0, so it is settled unless one of them lies within the margin, a hundred
+// times the error. NaN never is.
+inline bool settles_truncation(double v) {
+    constexpr double position_margin = 100 * near_position_error;
+    constexpr double round_to_integer = 0x1.8p52;  // adding and taking it away rounds |v| <= 50
+    double nearest = (v + round_to_integer) - round_to_integer;
+    return nearest == 0 || std::fabs(v - nearest) > position_margin;
+}
+
+}  // namespace detail
+
 // The position, taken from the near values where they settle it (no integer
 // but 0 lies within a generous margin of either), else from libm.
-orbit_position position_of(double theta, double near_x, double near_y);
+inline orbit_position position_of(double theta, double near_x, double near_y) {
+    if (detail::settles_truncation(near_x) && detail::settles_truncation(near_y))
+        return {static_cast<int32_t>(near_x), static_cast<int32_t>(near_y)};
+    return exact_position_of(theta);
+}
 
 // The jittered fields of a line: zy and zx are 0.3 + 0.04 * jitter, angle is
 // 0.02 * jitter - theta.
@@ -61,13 +82,61 @@ inline constexpr std::size_t max_orbit_line = 128;
 // Longest text of a step: time and d, each followed by a blank.
 inline constexpr std::size_t max_step_text = 2 * max_int_text + 2;
 
+namespace detail {
+
+// "%d " of every coordinate, -50 to 50 (|50 cos| and |50 sin| are at most 50).
+struct coordinate_table {
+    char text[101][4];
+    unsigned char length[101];
+    constexpr coordinate_table() : text(), length() {
+        for (int v = -50; v <= 50; ++v) {
+            char* t = text[v + 50];
+            int i = 0, magnitude = v < 0 ? -v : v;
+            if (v < 0) t[i++] = '-';
+            if (magnitude >= 10) t[i++] = static_cast<char>('0' + magnitude / 10);
+            t[i++] = static_cast<char>('0' + magnitude % 10);
+            t[i++] = ' ';
+            length[v + 50] = static_cast<unsigned char>(i);
+        }
+    }
+};
+inline constexpr coordinate_table coordinates;
+
+inline char* write_coordinate(char* p, int32_t v) {
+    if (v < -50 || v > 50) {
+        p = format_int(p, v);
+        *p = ' ';
+        return p + 1;
+    }
+    std::memcpy(p, coordinates.text[v + 50], 4);
+    return p + coordinates.length[v + 50];
+}
+
+}  // namespace detail
+
 // Writes the line at p and returns its end: kind, the step's text (time and d,
 // each followed by a blank; max_step_text bytes are read from step_text,
 // whatever its length), x, y, angle, zx, zy and flag 1. Its digits are those
 // of the plain expressions. |angle| stays below 6e8 for every step number
 // below 2^31, so the line fits in max_orbit_line.
-char* write_orbit_line(char* p, const orbit_fields& fields, double theta, orbit_position at,
-                       const orbit_line_draws& draws, const orbit_line_texts& texts, const char* step_text,
-                       std::size_t step_length);
+inline char* write_orbit_line(char* p, const orbit_fields& fields, double theta, orbit_position at,
+                              const orbit_line_draws& draws, const orbit_line_texts& texts, const char* step_text,
+                              std::size_t step_length) {
+    *p++ = static_cast<char>('0' + draws.kind % 2);
+    *p++ = ' ';
+    std::memcpy(p, step_text, max_step_text);  // a fixed size copies without a call
+    p += step_length;
+    p = detail::write_coordinate(p, at.x);
+    p = detail::write_coordinate(p, at.y);
+    // 0.02 * jitter - theta is -theta + 0.02 * jitter to the last bit: a - b
+    // is a + (-b), and a sum does not depend on the order of its terms.
+    p = fields.angle.write(p, draws.angle, texts.angle, -theta);
+    *p++ = ' ';
+    p = fields.zx.write(p, draws.zx, texts.zx);
+    *p++ = ' ';
+    p = fields.zy.write(p, draws.zy, texts.zy);
+    std::memcpy(p, " 1\n", 3);
+    return p + 3;
+}
 
 }  // namespace cuekit

@@ -54,7 +54,7 @@ std::string field_text(const jittered_field& field, int draw, double offset) {
 // What the fast path writes for a near value, or "" where it is not certain.
 std::string certain_text(const jittered_field& field, double near) {
     cuekit::near_text settled = field.settle(near);
-    if (!settled.certain) return "";
+    if (!settled.certain()) return "";
     char text[400];
     return std::string(text, jittered_field::write_near(text, settled));
 }
@@ -163,6 +163,48 @@ TEST(JitteredField, FastPathAgreesWithTheExactValueAndIsTheCommonCase) {
         EXPECT_GE(static_cast<double>(certain), r.least_share * static_cast<double>(draws.size()))
             << "scale " << r.scale << " offset " << r.offset << ": " << certain << " of " << draws.size();
     }
+}
+
+// Blocks of near texts, worked out with AVX2 or without, are those of
+// settle() on each near value: the same doubles either way, over block sizes
+// that end inside a vector and cross the blocks' chunks.
+TEST(JitteredField, BlocksGiveTheTextsOfEachNearValueWithAndWithoutAvx2) {
+    const std::vector<int> all_draws = draws_to_try();
+    std::mt19937_64 random(81);
+    std::vector<double> offsets(all_draws.size());
+    for (double& o : offsets) o = static_cast<double>(random() % 2000001) * -0.0251 + 1000.0;
+    struct row {
+        double scale, offset;
+        bool has_offset;
+    };
+    const row rows[] = {{0.04, 0.3, true}, {0.02, 0.0, false}, {0.04, -2.25, true}, {0.02, -1e-7, true}};
+    auto same = [](const cuekit::near_text& a, const cuekit::near_text& b) {
+        return a.sign_and_units == b.sign_and_units && a.decimals_if_certain == b.decimals_if_certain;
+    };
+    for (bool wide : {false, true}) {
+        cuekit::use_wide_near_values(wide);
+        for (int n : {1, 3, 63, 64, 65, 131, 1000}) {
+            std::vector<cuekit::near_text> texts(static_cast<std::size_t>(n)), with_offsets(texts.size());
+            for (std::size_t from = 0; from + static_cast<std::size_t>(n) <= all_draws.size(); from += 997) {
+                const int* draws = all_draws.data() + from;
+                for (const row& r : rows) {
+                    jittered_field field = r.has_offset ? jittered_field(r.scale, r.offset) : jittered_field(r.scale);
+                    field.near_texts(draws, texts.data(), n);
+                    field.near_texts(draws, offsets.data() + from, with_offsets.data(), n);
+                    for (int i = 0; i < n; ++i) {
+                        double scale_near = r.scale * cuekit::near_jitter(draws[i]);
+                        double near = r.has_offset ? r.offset + scale_near : scale_near;
+                        ASSERT_TRUE(same(texts[static_cast<std::size_t>(i)], field.settle(near)))
+                            << "wide " << wide << " n " << n << " draw " << draws[i];
+                        ASSERT_TRUE(same(with_offsets[static_cast<std::size_t>(i)],
+                                         field.settle(offsets[from + static_cast<std::size_t>(i)] + scale_near)))
+                            << "wide " << wide << " n " << n << " draw " << draws[i];
+                    }
+                }
+            }
+        }
+    }
+    cuekit::use_wide_near_values(true);
 }
 
 // Values placed on the midpoint between two six-decimal texts, or at zero, where
@@ -288,6 +330,15 @@ TEST(RandDraws, SameValuesAsRandFromItsUnseededStart) {
     // This C library's rand() is the generator that the copy follows.
     EXPECT_TRUE(draws.copy_in_use());
 #endif
+
+    // The same values a block at a time, blocks of every size up to 300,
+    // across the draws that are checked against rand() and after.
+    std::srand(1);
+    rand_draws blocks;
+    std::vector<int> got(count);
+    for (int from = 0, size = 1; from < count; from += size, size = size % 300 + 1)
+        blocks.fill(got.data() + from, std::min(size, count - from));
+    for (int i = 0; i < count; ++i) ASSERT_EQ(got[i], expected[i]) << "draw " << i;
 }
 
 TEST(RandDraws, KeepsToRandWhereItsSequenceDiffers) {

@@ -220,6 +220,29 @@ TEST(DriftgenTimes, OneEntryPerTimeBelowLen) {
     }
 }
 
+// Times are written by adding the step to the last time's digits: every
+// time of runs that carry through each digit, grow by a digit, and cross
+// from below zero, against times worked out here.
+TEST(DriftgenTimes, TimesAcrossCarriesAndLengths) {
+    struct row {
+        int32_t t, start, len;
+    };
+    const std::vector<row> rows = {
+        {1, -25, 12000},          {9, -1, 2000},           {99, 0, 120000},         {101, -1000, 150000},
+        {999999, -3, 30000000},   {7777777, -99999999, 1200000000}, {1000000000, 0, 2147483647},
+        {2147483647, -1, 2147483647}, {123457, 2147000000, 2147483647},
+    };
+    for (const row& c : rows) {
+        args arguments = {std::to_string(c.t), "0", std::to_string(c.start), std::to_string(c.len), "0", "0"};
+        run_result r = driftgen(arguments);
+        SCOPED_TRACE(joined(arguments));
+        std::vector<int64_t> expected;
+        for (int64_t time = c.start; time < c.len; time += c.t) expected.push_back(time);
+        EXPECT_EQ(times_of(r.out), expected);
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
 TEST(DriftgenTimes, NothingWhenStartIsNotBelowLen) {
     const std::vector<args> rows = {
         {"100", "40", "350", "350", "0.3", "0.3"}, {"100", "40", "351", "0", "0.3", "0.3"},

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -517,6 +518,13 @@ TEST(OrbitgenDifferential, CraftedArgumentsGiveTheBaselinesBytes) {
         {"0", "1000000000", "0", "2000000000"},
         // A hundred thousand steps: theta far from one turn, angle with many digits.
         {"0", "7", "3", "700000"},
+        // Times rising through zero and carrying through every digit, and by
+        // steps of several digits.
+        {"-25", "1", "0", "1200"},
+        {"-1", "1", "0", "3"},
+        {"-3", "999", "0", "150000"},
+        {"99999990", "1", "0", "30"},
+        {"-5", "123456789", "0", "1900000000"},
     };
     for (const arguments& args : rows) expect_same_as_baseline(args);
 }
@@ -651,6 +659,36 @@ TEST(OrbitLine, PositionsAreLibmsForStepsUpTo2To31) {
     }
     for (std::thread& t : workers) t.join();
     for (const std::string& f : faults) EXPECT_EQ(f, "");
+}
+
+// Blocks of near positions are the same doubles with AVX2 and without, over
+// block sizes that end inside a vector; beyond the range both are NaN.
+TEST(OrbitLine, NearPositionsAreTheSameWithAndWithoutAvx2) {
+    std::mt19937_64 random(20240614);
+    std::vector<double> thetas;
+    for (int64_t n : steps_to_try(random, 3000))
+        for (int arm = 0; arm < 3; ++arm) thetas.push_back(cuekit::arm_angle(n, arm));
+    for (double far : {0x1p31, -0x1p31, 1e300, double{INFINITY}, double{NAN}}) thetas.push_back(far);
+    const std::size_t count = thetas.size();
+    std::vector<double> narrow_x(count), narrow_y(count), wide_x(count), wide_y(count);
+    for (int block : {1, 3, 7, 64, 1000}) {
+        for (std::size_t from = 0; from < count; from += static_cast<std::size_t>(block)) {
+            int n = static_cast<int>(std::min(count - from, static_cast<std::size_t>(block)));
+            cuekit::use_wide_near_values(false);
+            cuekit::near_positions(&thetas[from], &narrow_x[from], &narrow_y[from], n);
+            cuekit::use_wide_near_values(true);
+            cuekit::near_positions(&thetas[from], &wide_x[from], &wide_y[from], n);
+        }
+        // The same bits, or NaN both (whose sign and payload do not matter).
+        auto same = [](double a, double b) {
+            return std::memcmp(&a, &b, sizeof(double)) == 0 || (std::isnan(a) && std::isnan(b));
+        };
+        for (std::size_t i = 0; i < count; ++i) {
+            ASSERT_TRUE(same(narrow_x[i], wide_x[i])) << "theta " << thetas[i] << " block " << block;
+            ASSERT_TRUE(same(narrow_y[i], wide_y[i])) << "theta " << thetas[i] << " block " << block;
+        }
+    }
+    for (std::size_t i = count - 5; i < count; ++i) EXPECT_TRUE(std::isnan(narrow_x[i]) && std::isnan(narrow_y[i]));
 }
 
 // Angles where 50 cos(phi) or 50 sin(phi) lies on or next to an integer, where

@@ -1,22 +1,72 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+#include "cuekit/six_decimals.h"
 
 namespace cuekit {
+
+namespace detail {
+
+// The digits of near texts, written inline where the lines are put together:
+// both digits of a pair from a table at a time.
+inline constexpr char near_digit_pairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline void put_near_pair(char* p, uint32_t v) { std::memcpy(p, near_digit_pairs + 2 * v, 2); }
+
+// The whole part: below 100 both digits come from the table without a
+// branch, one too many below 10, which the point then overwrites.
+inline char* put_near_units(char* p, uint32_t units) {
+    if (units < 100) {
+        bool one_digit = units < 10;
+        std::memcpy(p, near_digit_pairs + 2 * units + one_digit, 2);
+        return p + 2 - one_digit;
+    }
+    int n = 3;
+    for (uint32_t rest = units / 1000; rest != 0; rest /= 10) ++n;
+    char* q = p + n;
+    for (; units >= 100; units /= 100) {
+        q -= 2;
+        put_near_pair(q, units % 100);
+    }
+    if (units >= 10) {
+        put_near_pair(q - 2, units);
+    } else {
+        q[-1] = static_cast<char>('0' + units);
+    }
+    return p + n;
+}
+
+}  // namespace detail
 
 // A polynomial close to jitter_of(draw): within near_jitter_error of it for
 // every draw from 0 to 2147483647, at a fraction of the cost of libm's cos.
 double near_jitter(int draw);
 inline constexpr double near_jitter_error = 2e-13;
 
+// Blocks of near values (here and in the generators) are worked out with AVX2
+// where the processor has it. Both ways give the same doubles; tests turn it
+// off to run the other one.
+void use_wide_near_values(bool allowed);
+bool wide_near_values();
+
 // What the fast path makes of a near value: its "%f" text as a sign, whole
-// units and millionths, and whether the exact value is certain to print the
-// same.
+// units (below 2^31) and millionths, and whether the exact value is certain
+// to print the same. Two 32-bit words, so that a block of them is worked out
+// in vector lanes: the sign is the top bit of the first, and the second is
+// -1 where the text is not certain.
 struct near_text {
-    uint32_t units;
-    uint32_t decimals;
-    bool negative;
-    bool certain;
+    uint32_t sign_and_units;
+    int32_t decimals_if_certain;
+
+    uint32_t units() const { return sign_and_units & 0x7fffffff; }
+    bool negative() const { return (sign_and_units >> 31) != 0; }
+    bool certain() const { return decimals_if_certain >= 0; }
+    uint32_t decimals() const { return static_cast<uint32_t>(decimals_if_certain); }
 };
 
 // One jittered real field of a generated entry: its value is
@@ -45,10 +95,10 @@ public:
     // Writes the field's text for the draw at p, given its near text (and the
     // line's offset, where the near text was made with one); returns its end.
     char* write(char* p, int draw, const near_text& text) const {
-        return text.certain ? write_near(p, text) : write_exact(p, exact_value(draw));
+        return text.certain() ? write_near(p, text) : write_exact(p, exact_value(draw));
     }
     char* write(char* p, int draw, const near_text& text, double offset) const {
-        return text.certain ? write_near(p, text) : write_exact(p, exact_value(draw, offset));
+        return text.certain() ? write_near(p, text) : write_exact(p, exact_value(draw, offset));
     }
 
     // The double the field prints, formed exactly as the plain expression forms it.
@@ -59,8 +109,23 @@ public:
     // or the latter alone).
     near_text settle(double near) const;
 
-    // Writes the text of a certain near text at p; returns its end.
-    static char* write_near(char* p, const near_text& text);
+    // Writes the text of a certain near text at p; returns its end. Eight
+    // bytes past the text may be stored over.
+    static char* write_near(char* p, const near_text& text) {
+        *p = '-';
+        p += text.negative() ? 1 : 0;
+        uint32_t units = text.units();
+        uint64_t decimals = detail::point_six_digits(text.decimals());
+        if (units < 10) {
+            // The most common whole part, one digit: the whole text is one word.
+            uint64_t word = ('0' + units) | decimals << 8;
+            std::memcpy(p, &word, 8);
+            return p + 8;
+        }
+        p = detail::put_near_units(p, units);
+        std::memcpy(p, &decimals, 8);
+        return p + 7;
+    }
 
 private:
     // Kept out of line: it is rarely taken.

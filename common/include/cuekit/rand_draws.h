@@ -18,11 +18,42 @@ public:
 
     int next() { return copy_trusted_ ? next_from_copy() : next_checked(); }
 
+    // The next n values, in order, into out.
+    void fill(int* out, int n) {
+        if (!copy_trusted_) {
+            for (int i = 0; i < n; ++i) out[i] = next();
+            return;
+        }
+        // A block at a time in a straight line, the 31 values before it
+        // first: each value needs the one 31 back (from the line, stored long
+        // before) and the one three back, which rides in a register instead
+        // of coming through the store just made.
+        while (n > 0) {
+            int m = n < fill_block ? n : fill_block;
+            std::uint32_t line[31 + fill_block];
+            for (int j = 0; j < 31; ++j) line[j] = state_[(index_ - 30 + j) & 63];
+            std::uint32_t back3 = line[28], back2 = line[29], back1 = line[30];
+            for (int k = 0; k < m; ++k) {
+                std::uint32_t value = line[k] + back3;
+                line[31 + k] = value;
+                out[k] = static_cast<int>(value >> 1);
+                back3 = back2;
+                back2 = back1;
+                back1 = value;
+            }
+            index_ += static_cast<std::uint32_t>(m);
+            for (int j = 0; j < 31; ++j) state_[(index_ - 30 + j) & 63] = line[m + j];
+            out += m;
+            n -= m;
+        }
+    }
+
     // Whether the copy has taken over from rand().
     bool copy_in_use() const { return copy_trusted_; }
 
 private:
     static constexpr int draws_checked = 128;
+    static constexpr int fill_block = 256;
 
     int next_from_copy() {
         ++index_;
