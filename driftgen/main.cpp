@@ -45,8 +45,6 @@ int main(int argc, char** argv) {
 
     cuekit::output_stream out(STDOUT_FILENO);
     cuekit::widen_pipe(STDOUT_FILENO);
-    // Making the lines takes about as long as the kernel takes to copy them out: both at once.
-    out.write_in_background();
     write_drift_entries(out, settings);
     return cuekit::flush_or_report(out) ? cuekit::exit_ok : cuekit::exit_failure;
 }

@@ -37,8 +37,6 @@ int main(int argc, char** argv) {
 
     cuekit::output_stream out(STDOUT_FILENO);
     if (settings.len > 0) cuekit::widen_pipe(STDOUT_FILENO);
-    // Making the lines takes about as long as the kernel takes to copy them out: both at once.
-    out.write_in_background();
     cuekit::write_orbit(settings, out);
     return cuekit::flush_or_report(out) ? cuekit::exit_ok : cuekit::exit_failure;
 }

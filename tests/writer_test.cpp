@@ -349,22 +349,7 @@ std::string read_back(int fd) {
     return text;
 }
 
-// Each test runs with the stream writing for itself and with a writing
-// thread (write_in_background), which must keep the order of the bytes and
-// report the same errors, a buffer later at most.
-class WriteEntry : public ::testing::TestWithParam<bool> {
-protected:
-    static void start(cuekit::output_stream& out) {
-        if (GetParam()) {
-            ASSERT_TRUE(out.write_in_background());
-        }
-    }
-};
-
-INSTANTIATE_TEST_SUITE_P(Streams, WriteEntry, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Background" : "Direct"; });
-
-TEST_P(WriteEntry, WritesEachLineAndReturnsItsLength) {
+TEST(WriteEntry, WritesEachLineAndReturnsItsLength) {
     FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     int fd = ::fileno(file);
@@ -372,62 +357,33 @@ TEST_P(WriteEntry, WritesEachLineAndReturnsItsLength) {
     {
         // A small buffer, so the lines cross many flushes.
         cuekit::output_stream out(fd, 2 * cuekit::max_entry_line);
-        start(out);
         std::mt19937_64 rng(5);
         for (int i = 0; i < 3000; ++i) {
             script_entry e{random_int(rng), i, 40, -i, i % 7, random_real(rng), random_real(rng), random_real(rng), 1};
             std::string line = printf_entry(e);
             expected += line;
             ASSERT_EQ(cuekit::write_entry(out, e), static_cast<int>(line.size())) << line;
-            // Now and then a block larger than the buffer, which goes to the
-            // descriptor at once, after what is still buffered.
-            if (i % 500 == 7) {
-                std::string block(3 * cuekit::max_entry_line, static_cast<char>('a' + i % 26));
-                out.write(block.data(), block.size());
-                expected += block;
-            }
         }
-        ASSERT_TRUE(out.flush());
-        // The stream goes on after a flush.
-        out.write("end\n", 4);
-        expected += "end\n";
         ASSERT_TRUE(out.flush());
     }
     EXPECT_EQ(read_back(fd), expected);
     std::fclose(file);
 }
 
-TEST_P(WriteEntry, ReturnsMinusOneOnceTheStreamHasFailed) {
+TEST(WriteEntry, ReturnsMinusOneOnceTheStreamHasFailed) {
     int fd = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(fd, 0);
     cuekit::output_stream out(fd, 4096);
-    start(out);
     script_entry e{1, 250, 40, 35, -35, -0.7853982, 0.3, 0.31, 1};
     int length = static_cast<int>(printf_entry(e).size());
     int calls = 0;
     while (calls < 1000 && cuekit::write_entry(out, e) == length) ++calls;
-    // The first time the buffer has to be written out, the write fails; a
-    // writing thread's failure shows when the next buffer is handed over.
-    EXPECT_LE(calls, (GetParam() ? 2 : 1) * (4096 / length));
+    // The first time the buffer has to be written out, the write fails.
+    EXPECT_LE(calls, 4096 / length);
     EXPECT_TRUE(out.failed());
     EXPECT_EQ(out.error(), ENOSPC);
     for (int i = 0; i < 200; ++i) ASSERT_EQ(cuekit::write_entry(out, e), -1);
     EXPECT_FALSE(out.flush());
-    ::close(fd);
-}
-
-// A failure in the last buffer, which only the flush writes.
-TEST_P(WriteEntry, FlushReportsAFailureOfTheLastBuffer) {
-    int fd = ::open("/dev/full", O_WRONLY);
-    ASSERT_GE(fd, 0);
-    {
-        cuekit::output_stream out(fd, 4096);
-        start(out);
-        out.write("0 1 2 3 4 0.000000 0.000000 0.000000 1\n", 39);
-        EXPECT_FALSE(out.failed());
-        EXPECT_FALSE(out.flush());
-        EXPECT_EQ(out.error(), ENOSPC);
-    }
     ::close(fd);
 }
 

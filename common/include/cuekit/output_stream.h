@@ -32,13 +32,6 @@ public:
         }
     }
 
-    // From here on a second thread writes each full buffer while the caller
-    // fills another, so that the time the kernel takes to copy the bytes out
-    // overlaps with making the next ones. A write error then shows in failed()
-    // a buffer later (at the next hand-over) instead of at once. Returns false,
-    // and the stream goes on writing for itself, where no thread can be had.
-    bool write_in_background();
-
     // Writes out everything buffered; false once any write has failed.
     bool flush();
     bool failed() const { return error_ != 0; }
@@ -46,11 +39,7 @@ public:
     std::size_t capacity() const { return static_cast<std::size_t>(limit_ - begin_); }
 
 private:
-    struct background;
-
     void drain();
-    void hand_over();
-    void wait_for_background();
     void write_slow(const char* data, std::size_t n);
     bool write_all(const char* data, std::size_t n);
 
@@ -59,7 +48,6 @@ private:
     char* begin_;
     char* cursor_;
     char* limit_;
-    background* background_ = nullptr;
 };
 
 }  // namespace cuekit
