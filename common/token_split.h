@@ -59,16 +59,32 @@ struct token_spans {
     unsigned next() const { return count > 18 ? edges[18] : static_cast<unsigned>(split_reach); }
 };
 
-inline uint64_t space_bits16x4(const char* p) {
+// The white space among the 16 * blocks bytes at p, a bit a byte.
+template <int blocks>
+inline uint64_t space_bits(const char* p) {
     uint64_t bits = 0;
     __m128i blank = _mm_set1_epi8(' '), below = _mm_set1_epi8('\t' - 1), above = _mm_set1_epi8('\r' + 1);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < blocks; ++i) {
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
         __m128i space = _mm_or_si128(_mm_cmpeq_epi8(b, blank),
                                      _mm_and_si128(_mm_cmpgt_epi8(b, below), _mm_cmplt_epi8(b, above)));
         bits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(space))) << (16 * i);
     }
     return bits;
+}
+
+// Writes out the positions of the edges in bytes [from, to) of the edge masks.
+template <int from, int to>
+[[gnu::always_inline]] inline void write_edges(const uint64_t (&edges)[2], token_spans& spans, unsigned& count) {
+    uint64_t base = 0x0808080808080808 * from;
+#pragma GCC unroll 16
+    for (int i = from; i < to; ++i) {
+        unsigned m = static_cast<unsigned>(edges[i >> 3] >> (8 * (i & 7))) & 0xFF;
+        uint64_t positions = byte_bits.positions[m] + base;
+        std::memcpy(spans.edges + count, &positions, sizeof positions);
+        count += byte_bits.counts[m];
+        base += 0x0808080808080808;
+    }
 }
 
 // Splits the 128 bytes at p (p itself not white space) into tokens; false when
@@ -79,18 +95,19 @@ inline uint64_t space_bits16x4(const char* p) {
 // alternate. Their positions are written out a byte of the mask at a time
 // from a table, eight at once, each write moved on by the count of the one
 // before: no branch per edge.
+//
+// Nearly every entry, with the start of the next, lies within 96 bytes: the
+// last 32 are only looked at when the first 96 do not hold that much. An edge
+// depends only on the bytes up to it, so those found stay right.
 inline bool split_tokens(const char* p, token_spans& spans) {
-    uint64_t low = space_bits16x4(p), high = space_bits16x4(p + 64);
+    uint64_t low = space_bits<4>(p), high = space_bits<2>(p + 64);
     uint64_t edges[2] = {low ^ (low << 1 | 1), high ^ (high << 1 | low >> 63)};
     unsigned count = 0;
-    uint64_t base = 0;
-#pragma GCC unroll 16
-    for (int i = 0; i < 16; ++i) {
-        unsigned m = static_cast<unsigned>(edges[i >> 3] >> (8 * (i & 7))) & 0xFF;
-        uint64_t positions = byte_bits.positions[m] + base;
-        std::memcpy(spans.edges + count, &positions, sizeof positions);
-        count += byte_bits.counts[m];
-        base += 0x0808080808080808;
+    write_edges<0, 12>(edges, spans, count);
+    if (count < 19) {
+        high |= space_bits<2>(p + 96) << 32;
+        edges[1] = high ^ (high << 1 | low >> 63);
+        write_edges<12, 16>(edges, spans, count);
     }
     spans.count = count;
     return count >= 18;

@@ -755,6 +755,25 @@ TEST(ReaderDifferential, AgreesWithFscanfOnMessyTexts) {
     }
 }
 
+// Entries whose ninth number, the blanks after it or the next entry's start
+// fall on every byte around and past the 96th of the entry: the token split
+// looks at the last bytes of its reach only when the first do not hold an
+// entry, and its edges must be the same either way.
+TEST(ReaderDifferential, AgreesWithFscanfOnLongSpreadEntries) {
+    for (std::size_t before_ninth = 0; before_ninth < 70; ++before_ninth) {
+        std::string text;
+        for (std::size_t after_ninth = 0; after_ninth < 40; after_ninth += 3) {
+            text += "1 -2 +3 04 5 6.5 -7.25e+01 0.125" + std::string(before_ninth, ' ') + " 9" +
+                    std::string(after_ninth, after_ninth % 2 == 0 ? ' ' : '\t') + "\n";
+        }
+        for (std::size_t capacity : {std::size_t{4096}, std::size_t{1} << 20}) {
+            for (api way : {api::entry, api::line}) {
+                if (!agrees_with_fscanf(text, capacity, way)) return;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The canonical line: reported only where copying the text is exact.
 
