@@ -110,71 +110,132 @@ inline bool eight_spaces_then_reals_by_count(uint64_t spaces, uint64_t real_ends
            (spaces ^ real_ends) < (real_ends & (0 - real_ends));
 }
 
+// Room for the blocks of one run: line k starts at most 64 * k bytes on, so no
+// accepted line reaches past the first capacity + 1 blocks; a group may be
+// derived whole past them.
+inline constexpr std::size_t run_blocks = canonical_run::capacity + 1;
+inline constexpr std::size_t largest_group = 8;
+
+// The masks of the blocks of a run, one array per mask, so that a group of
+// blocks can be derived side by side in the lanes of a vector. `attention` is
+// bad | long_run, so that the common case costs one test.
+struct derived_blocks {
+    uint64_t space[run_blocks + largest_group];
+    uint64_t newline[run_blocks + largest_group];
+    uint64_t point[run_blocks + largest_group];
+    uint64_t real_end[run_blocks + largest_group];
+    uint64_t bad[run_blocks + largest_group];
+    uint64_t long_run[run_blocks + largest_group];
+    uint64_t attention[run_blocks + largest_group];
+};
+
+// Derives blocks first to first + count - 1 of the text at p, one at a time.
+template <class Classes>
+[[gnu::always_inline]] inline void derive_blocks_one_by_one(const char* p, std::size_t first, std::size_t count,
+                                                            block_history& h, derived_blocks& d) {
+    for (std::size_t i = first; i < first + count; ++i) {
+        block_masks m = derive_block(Classes::of(p + 64 * i), h);
+        d.space[i] = m.space;
+        d.newline[i] = m.newline;
+        d.point[i] = m.point;
+        d.real_end[i] = m.real_end;
+        d.bad[i] = m.bad;
+        d.long_run[i] = m.long_run;
+        d.attention[i] = m.bad | m.long_run;
+    }
+}
+
 // Matches canonical lines one after another from p (which must not be a
 // blank), each of at most 64 bytes and ending before `end`, and stores up to
 // `capacity` of them. Returns how many; it stops at the first line that is not
 // canonical or is longer, which is left for the single-line matcher to judge.
-// Classes::of(q) gives the byte_classes of the 64 bytes at q; the variants
-// below inline this into functions compiled for their instruction sets.
+// Classes::derive(p, first, count, h, d) derives up to Classes::group blocks
+// (from first on, each starting before end); the variants below inline this
+// into functions compiled for their instruction sets.
+//
+// The blocks are derived a group at a time ahead of the lines, and the line
+// feeds they hold listed; a line's bounds are then two entries of that list,
+// so that no line waits for the one before it to be measured.
 template <class Classes>
 [[gnu::always_inline]] inline std::size_t match_run_with(const char* p, const char* end, canonical_run::line* lines,
-                                                         std::size_t capacity) {
-    block_history h;
-    const block_masks beyond = {0, 0, 0, 0, ~uint64_t{0}, 0};  // a block from the window's end on
+                                                         std::size_t capacity, derived_blocks& d) {
+    static_assert(Classes::group <= largest_group);
+    if (capacity > canonical_run::capacity) capacity = canonical_run::capacity;
     std::size_t blocks = static_cast<std::size_t>(end - p + 63) / 64;  // those that start before end
-    // The block holding the line's start and the one after, which the line
-    // may reach into.
-    block_masks a = blocks > 0 ? derive_block(Classes::of(p), h) : beyond;
-    block_masks b = blocks > 1 ? derive_block(Classes::of(p + 64), h) : beyond;
-    std::size_t block = 0;
+    if (blocks > run_blocks) blocks = run_blocks;
+    // A block's line feeds are all listed before the lines are judged, and a
+    // block is derived only while no more than `capacity` are listed.
+    uint32_t ends[canonical_run::capacity + 1 + 64 * largest_group];
+    std::size_t listed = 0;
+    block_history h;
+    std::size_t derived = 0;
     std::size_t n = 0;
     uint32_t at = 0;
     while (n < capacity) {
-        if ((at >> 6) != block) {
-            // A line is at most 64 bytes: the next start is at most one block on.
-            ++block;
-            a = b;
-            b = block + 1 < blocks ? derive_block(Classes::of(p + 64 * (block + 1)), h) : beyond;
+        if (listed <= capacity) {
+            std::size_t count = blocks - derived < Classes::group ? blocks - derived : Classes::group;
+            Classes::derive(p, derived, count, h, d);
+            for (std::size_t i = derived; i < derived + count; ++i) {
+                uint32_t base = static_cast<uint32_t>(64 * i);
+                uint64_t nl = d.newline[i];
+                // Canonical lines are at least 39 bytes, so mostly one or two a block.
+                ends[listed] = base + static_cast<uint32_t>(std::countr_zero(nl));
+                nl = without_lowest(nl);
+                ends[listed + 1] = base + static_cast<uint32_t>(std::countr_zero(nl));
+                nl = without_lowest(nl);
+                std::size_t more = listed + 2;
+                for (; nl != 0; nl = without_lowest(nl)) ends[more++] = base + static_cast<uint32_t>(std::countr_zero(nl));
+                listed += static_cast<std::size_t>(std::popcount(d.newline[i]));
+            }
+            derived += count;
         }
-        unsigned s = at & 63;
-        // The 64 bits from the line's start on.
-        auto window = [s](uint64_t low, uint64_t high) { return low >> s | (high << 1) << (63 - s); };
-        uint64_t newline = window(a.newline, b.newline);
-        if (newline == 0) break;  // longer than 64 bytes
-        newline &= 0 - newline;
-        uint64_t line = newline | (newline - 1);
-        // Bad bytes and long runs are rare: one test for both blocks first.
-        bool attention = (a.bad | b.bad | a.long_run | b.long_run) != 0;
-        if (attention && (window(a.bad, b.bad) & line) != 0) break;
-        uint64_t spaces = window(a.space, b.space) & line;
-        uint64_t real_ends = window(a.real_end, b.real_end) & line;
-        // A point whose field would end after the line feed breaks no rule
-        // inside the line: every point must have its field's end in it.
-        if ((window(a.point, b.point) & line) != real_ends >> 7) break;
-        if (!Classes::eight_spaces_then_reals(spaces, real_ends)) break;
-        unsigned length = static_cast<unsigned>(std::countr_zero(newline)) + 1;
-        canonical_run::line& record = lines[n];
-        if (attention && (window(a.long_run, b.long_run) & line) != 0) {
-            // Ten digits: an integer, which may lie beyond the 32-bit range.
-            canonical_fields where;
-            if (!match_canonical_line_scalar(p + at, where) || where.end != p + at + length) break;
-            record = {where.kind, where.time, static_cast<uint32_t>(where.time_begin - p),
-                      static_cast<uint32_t>(where.time_end - p), at + length};
-        } else {
-            unsigned kind_end = static_cast<unsigned>(std::countr_zero(spaces));
-            unsigned time_end = static_cast<unsigned>(std::countr_zero(without_lowest(spaces)));
-            int32_t kind, time;
-            Classes::kind_and_time(p + at, kind_end, p + at + kind_end + 1, time_end - kind_end - 1, kind, time);
-            record = {kind, time, at + kind_end + 1, at + time_end, at + length};
+        std::size_t ready = listed < capacity ? listed : capacity;
+        for (; n < ready; ++n) {
+            uint32_t last = ends[n];  // the line feed
+            if (last - at >= 64) return n;  // longer than 64 bytes
+            // The block of the line's start and the one of its line feed,
+            // which is the next or the same; in the latter case its bits fall
+            // outside the line.
+            std::size_t a = at >> 6, b = last >> 6;
+            unsigned s = at & 63;
+            // The 64 bits from the line's start on.
+            auto window = [s](uint64_t low, uint64_t high) { return low >> s | (high << 1) << (63 - s); };
+            uint64_t line = (uint64_t{2} << (last - at)) - 1;
+            bool attention = (d.attention[a] | d.attention[b]) != 0;
+            if (attention && (window(d.bad[a], d.bad[b]) & line) != 0) return n;
+            uint64_t spaces = window(d.space[a], d.space[b]) & line;
+            uint64_t real_ends = window(d.real_end[a], d.real_end[b]) & line;
+            // A point whose field would end after the line feed breaks no rule
+            // inside the line: every point must have its field's end in it.
+            if ((window(d.point[a], d.point[b]) & line) != real_ends >> 7) return n;
+            if (!Classes::eight_spaces_then_reals(spaces, real_ends)) return n;
+            canonical_run::line& record = lines[n];
+            if (attention && (window(d.long_run[a], d.long_run[b]) & line) != 0) {
+                // Ten digits: an integer, which may lie beyond the 32-bit range.
+                canonical_fields where;
+                if (!match_canonical_line_scalar(p + at, where) || where.end != p + last + 1) return n;
+                record = {where.kind, where.time, static_cast<uint32_t>(where.time_begin - p),
+                          static_cast<uint32_t>(where.time_end - p), last + 1};
+            } else {
+                unsigned kind_end = static_cast<unsigned>(std::countr_zero(spaces));
+                unsigned time_end = static_cast<unsigned>(std::countr_zero(without_lowest(spaces)));
+                int32_t kind, time;
+                Classes::kind_and_time(p + at, kind_end, p + at + kind_end + 1, time_end - kind_end - 1, kind, time);
+                record = {kind, time, at + kind_end + 1, at + time_end, last + 1};
+            }
+            at = last + 1;
         }
-        at += length;
-        ++n;
+        if (derived == blocks) break;
     }
     return n;
 }
 
 struct sse2_classes {
+    static constexpr std::size_t group = 4;
     static byte_classes of(const char* q) { return classify_bytes(q); }
+    static void derive(const char* p, std::size_t first, std::size_t count, block_history& h, derived_blocks& d) {
+        derive_blocks_one_by_one<sse2_classes>(p, first, count, h, d);
+    }
     static bool eight_spaces_then_reals(uint64_t spaces, uint64_t real_ends) {
         return detail::eight_spaces_then_reals(spaces, real_ends);
     }
@@ -187,7 +248,8 @@ struct sse2_classes {
 
 inline std::size_t match_canonical_run(const char* p, const char* end, canonical_run::line* lines,
                                        std::size_t capacity) {
-    return match_run_with<sse2_classes>(p, end, lines, capacity);
+    derived_blocks d;
+    return match_run_with<sse2_classes>(p, end, lines, capacity, d);
 }
 
 // The variants (run_matcher), with the bytes classified by SSE2, AVX2 or
