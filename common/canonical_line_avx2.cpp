@@ -91,11 +91,13 @@ __attribute__((target("avx2"))) inline void two_field_values(const char* k, unsi
 
 struct avx2_classes {
     static constexpr std::size_t group = 4;
+    static constexpr bool values_in_batches = false;
     __attribute__((target("avx2,bmi,bmi2,popcnt"))) static void derive(const char* p, std::size_t first,
                                                                      std::size_t count, block_history& h,
                                                                      derived_blocks& d) {
         derive_blocks_one_by_one<avx2_classes>(p, first, count, h, d);
     }
+
     __attribute__((target("popcnt"))) static bool eight_spaces_then_reals(uint64_t spaces, uint64_t real_ends) {
         return eight_spaces_then_reals_by_count(spaces, real_ends);
     }
@@ -106,9 +108,10 @@ struct avx2_classes {
     }
 };
 
-// Eight blocks' bits, a block to a lane, with the operators of the compilers'
-// vector extensions (their intrinsics' headers trip false uninitialised-use
-// warnings in some versions).
+// Eight blocks' bits (or eight numbers), a block to a lane, with the operators
+// of the compilers' vector extensions. Where an intrinsic is needed it is the
+// zero-masked form with all lanes kept: the plain forms trip a false
+// uninitialised-use warning in some compilers' headers.
 typedef uint64_t lanes __attribute__((vector_size(64)));
 
 // Bits of `now` moved k places towards the end of the text: the top k bits of
@@ -178,10 +181,34 @@ __attribute__((target("avx512bw"))) inline void derive_eight(const uint64_t (&cl
     store_lanes(d.attention + first, bad | run10);
 }
 
+// The values of eight integer fields of at most eight bytes each (a sign
+// included), starting at p + begin[i] and length[i] bytes long: as in
+// two_field_values, the digits are moved to the top of their lane and summed in
+// pairs, fours and eights.
+__attribute__((target("avx512bw"))) inline lanes eight_field_values(const char* p, const uint32_t* begin,
+                                                                    const uint32_t* length) {
+    __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin));
+    lanes text = reinterpret_cast<lanes>(_mm512_mask_i32gather_epi64(_mm512_setzero_si512(), 0xFF, at, p, 1));
+    __m256i sizes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(length));
+    lanes size = reinterpret_cast<lanes>(_mm512_maskz_cvtepu32_epi64(0xFF, sizes));
+    lanes negative = (text & 0xFF) == '-';  // all ones or zero
+    text >>= negative & 8;
+    size += negative;  // the digits without the sign
+    // A longer field's lane comes out wrong (the caller converts it anew), but
+    // its shift stays within the lane.
+    lanes digits = (text << (((8 - size) * 8) & 63)) & 0x0F0F0F0F0F0F0F0F;
+    __m512i pairs = _mm512_maddubs_epi16(reinterpret_cast<__m512i>(digits), _mm512_set1_epi16(0x010A));
+    __m512i fours = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064));
+    lanes eights = reinterpret_cast<lanes>(_mm512_maskz_mul_epu32(0xFF, fours, _mm512_set1_epi64(10000))) +
+                   (reinterpret_cast<lanes>(fours) >> 32);
+    return (eights ^ negative) - negative;
+}
+
 // With AVX-512BW each class of all 64 bytes is one compare into a mask, and
 // the rules are applied to eight blocks at once.
 struct avx512_classes {
     static constexpr std::size_t group = 8;
+    static constexpr bool values_in_batches = true;
     __attribute__((target("avx512bw,bmi,bmi2,popcnt"))) static void derive(const char* p, std::size_t first,
                                                                          std::size_t count, block_history& h,
                                                                          derived_blocks& d) {
@@ -200,6 +227,25 @@ struct avx512_classes {
             classes[5][i] = c.zero;
         }
         derive_eight(classes, h, d, first);
+    }
+    __attribute__((target("avx512bw,bmi,bmi2,popcnt"))) static void values(const char* p, canonical_run::line* lines,
+                                                                         std::size_t n, const field_bounds& f) {
+        std::size_t k = 0;
+        for (; k + 8 <= n; k += 8) {
+            lanes kinds = eight_field_values(p, f.kind_begin + k, f.kind_length + k);
+            lanes times = eight_field_values(p, f.time_begin + k, f.time_length + k);
+            for (std::size_t i = 0; i < 8; ++i) {
+                lines[k + i].kind = static_cast<int32_t>(static_cast<uint32_t>(kinds[i]));
+                lines[k + i].time = static_cast<int32_t>(static_cast<uint32_t>(times[i]));
+            }
+            for (std::size_t i = k; i < k + 8; ++i) {
+                if ((f.kind_length[i] | f.time_length[i]) > 8) {  // beyond the lanes' eight bytes
+                    lines[i].kind = field_value(p + f.kind_begin[i], f.kind_length[i]);
+                    lines[i].time = field_value(p + f.time_begin[i], f.time_length[i]);
+                }
+            }
+        }
+        field_values_one_by_one<avx512_classes>(p, lines, k, n, f);
     }
     __attribute__((target("popcnt"))) static bool eight_spaces_then_reals(uint64_t spaces, uint64_t real_ends) {
         return eight_spaces_then_reals_by_count(spaces, real_ends);
@@ -221,14 +267,16 @@ struct avx512_classes {
 __attribute__((target("avx2,bmi,bmi2,popcnt"))) std::size_t match_run_avx2(const char* p, const char* end,
                                                                     canonical_run::line* lines, std::size_t capacity) {
     derived_blocks d;
-    return match_run_with<avx2_classes>(p, end, lines, capacity, d);
+    field_bounds f;
+    return match_run_with<avx2_classes>(p, end, lines, capacity, d, f);
 }
 
 __attribute__((target("avx512bw,bmi,bmi2,popcnt"))) std::size_t match_run_avx512(const char* p, const char* end,
                                                                           canonical_run::line* lines,
                                                                           std::size_t capacity) {
     derived_blocks d;
-    return match_run_with<avx512_classes>(p, end, lines, capacity, d);
+    field_bounds f;
+    return match_run_with<avx512_classes>(p, end, lines, capacity, d, f);
 }
 
 std::size_t match_run_sse2(const char* p, const char* end, canonical_run::line* lines, std::size_t capacity) {

@@ -93,6 +93,14 @@ inline int32_t short_field_value(const char* p, unsigned length) {
     return static_cast<int32_t>(negative ? 0u - v : v);
 }
 
+// The value of an integer field of one to ten digits after an optional sign,
+// known to lie within the 32-bit range.
+inline int32_t field_value(const char* p, unsigned length) {
+    bool negative = *p == '-';
+    uint32_t v = static_cast<uint32_t>(short_digits_value(p + negative, length - negative));
+    return static_cast<int32_t>(negative ? 0u - v : v);
+}
+
 // Clears the lowest set bit of x.
 inline uint64_t without_lowest(uint64_t x) { return x & (x - 1); }
 
@@ -129,6 +137,31 @@ struct derived_blocks {
     uint64_t attention[run_blocks + largest_group];
 };
 
+// Where the kind and time fields of the lines of a run lie (offsets from the
+// run's start, lengths with the sign), kept apart so that their values can be
+// worked out for several lines at once once the lines are matched.
+struct field_bounds {
+    uint32_t kind_begin[canonical_run::capacity];
+    uint32_t kind_length[canonical_run::capacity];
+    uint32_t time_begin[canonical_run::capacity];
+    uint32_t time_length[canonical_run::capacity];
+};
+
+// The kind and time values of lines first to n - 1, one line at a time.
+template <class Classes>
+[[gnu::always_inline]] inline void field_values_one_by_one(const char* p, canonical_run::line* lines, std::size_t first,
+                                                           std::size_t n, const field_bounds& f) {
+    for (std::size_t k = first; k < n; ++k) {
+        if ((f.kind_length[k] | f.time_length[k]) > 9) {  // ten digits, or a sign and nine
+            lines[k].kind = field_value(p + f.kind_begin[k], f.kind_length[k]);
+            lines[k].time = field_value(p + f.time_begin[k], f.time_length[k]);
+        } else {
+            Classes::kind_and_time(p + f.kind_begin[k], f.kind_length[k], p + f.time_begin[k], f.time_length[k],
+                                   lines[k].kind, lines[k].time);
+        }
+    }
+}
+
 // Derives blocks first to first + count - 1 of the text at p, one at a time.
 template <class Classes>
 [[gnu::always_inline]] inline void derive_blocks_one_by_one(const char* p, std::size_t first, std::size_t count,
@@ -150,15 +183,18 @@ template <class Classes>
 // `capacity` of them. Returns how many; it stops at the first line that is not
 // canonical or is longer, which is left for the single-line matcher to judge.
 // Classes::derive(p, first, count, h, d) derives up to Classes::group blocks
-// (from first on, each starting before end); the variants below inline this
-// into functions compiled for their instruction sets.
+// (from first on, each starting before end). Where Classes::values_in_batches,
+// the kinds and times are left to Classes::values(p, lines, n, f) once the n
+// lines are matched; otherwise Classes::kind_and_time gives them line by line.
+// The variants below inline these into functions compiled for their
+// instruction sets.
 //
 // The blocks are derived a group at a time ahead of the lines, and the line
 // feeds they hold listed; a line's bounds are then two entries of that list,
 // so that no line waits for the one before it to be measured.
 template <class Classes>
-[[gnu::always_inline]] inline std::size_t match_run_with(const char* p, const char* end, canonical_run::line* lines,
-                                                         std::size_t capacity, derived_blocks& d) {
+[[gnu::always_inline]] inline std::size_t match_lines_with(const char* p, const char* end, canonical_run::line* lines,
+                                                           std::size_t capacity, derived_blocks& d, field_bounds& f) {
     static_assert(Classes::group <= largest_group);
     if (capacity > canonical_run::capacity) capacity = canonical_run::capacity;
     std::size_t blocks = static_cast<std::size_t>(end - p + 63) / 64;  // those that start before end
@@ -209,19 +245,28 @@ template <class Classes>
             // inside the line: every point must have its field's end in it.
             if ((window(d.point[a], d.point[b]) & line) != real_ends >> 7) return n;
             if (!Classes::eight_spaces_then_reals(spaces, real_ends)) return n;
-            canonical_run::line& record = lines[n];
+            unsigned kind_end = static_cast<unsigned>(std::countr_zero(spaces));
+            unsigned time_end = static_cast<unsigned>(std::countr_zero(without_lowest(spaces)));
+            // Ten digits: an integer, which may lie beyond the 32-bit range.
             if (attention && (window(d.long_run[a], d.long_run[b]) & line) != 0) {
-                // Ten digits: an integer, which may lie beyond the 32-bit range.
                 canonical_fields where;
                 if (!match_canonical_line_scalar(p + at, where) || where.end != p + last + 1) return n;
-                record = {where.kind, where.time, static_cast<uint32_t>(where.time_begin - p),
-                          static_cast<uint32_t>(where.time_end - p), last + 1};
+            }
+            canonical_run::line& record = lines[n];
+            record.time_begin = at + kind_end + 1;
+            record.time_end = at + time_end;
+            record.end = last + 1;
+            if constexpr (Classes::values_in_batches) {
+                f.kind_begin[n] = at;
+                f.kind_length[n] = kind_end;
+                f.time_begin[n] = at + kind_end + 1;
+                f.time_length[n] = time_end - kind_end - 1;
+            } else if ((kind_end | (time_end - kind_end - 1)) > 9) {  // ten digits, or a sign and nine
+                record.kind = field_value(p + at, kind_end);
+                record.time = field_value(p + at + kind_end + 1, time_end - kind_end - 1);
             } else {
-                unsigned kind_end = static_cast<unsigned>(std::countr_zero(spaces));
-                unsigned time_end = static_cast<unsigned>(std::countr_zero(without_lowest(spaces)));
-                int32_t kind, time;
-                Classes::kind_and_time(p + at, kind_end, p + at + kind_end + 1, time_end - kind_end - 1, kind, time);
-                record = {kind, time, at + kind_end + 1, at + time_end, last + 1};
+                Classes::kind_and_time(p + at, kind_end, p + at + kind_end + 1, time_end - kind_end - 1, record.kind,
+                                       record.time);
             }
             at = last + 1;
         }
@@ -230,12 +275,22 @@ template <class Classes>
     return n;
 }
 
+template <class Classes>
+[[gnu::always_inline]] inline std::size_t match_run_with(const char* p, const char* end, canonical_run::line* lines,
+                                                         std::size_t capacity, derived_blocks& d, field_bounds& f) {
+    std::size_t n = match_lines_with<Classes>(p, end, lines, capacity, d, f);
+    if constexpr (Classes::values_in_batches) Classes::values(p, lines, n, f);
+    return n;
+}
+
 struct sse2_classes {
     static constexpr std::size_t group = 4;
+    static constexpr bool values_in_batches = false;
     static byte_classes of(const char* q) { return classify_bytes(q); }
     static void derive(const char* p, std::size_t first, std::size_t count, block_history& h, derived_blocks& d) {
         derive_blocks_one_by_one<sse2_classes>(p, first, count, h, d);
     }
+
     static bool eight_spaces_then_reals(uint64_t spaces, uint64_t real_ends) {
         return detail::eight_spaces_then_reals(spaces, real_ends);
     }
@@ -249,7 +304,8 @@ struct sse2_classes {
 inline std::size_t match_canonical_run(const char* p, const char* end, canonical_run::line* lines,
                                        std::size_t capacity) {
     derived_blocks d;
-    return match_run_with<sse2_classes>(p, end, lines, capacity, d);
+    field_bounds f;
+    return match_run_with<sse2_classes>(p, end, lines, capacity, d, f);
 }
 
 // The variants (run_matcher), with the bytes classified by SSE2, AVX2 or
