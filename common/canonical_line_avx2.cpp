@@ -142,6 +142,7 @@ __attribute__((target("avx512bw"))) inline void derive_eight(const uint64_t (&cl
     lanes h_separator = none + h.separator, h_digit = none + h.digit, h_minus = none + h.minus;
     lanes h_point = none + h.point, h_first_zero = none + h.first_zero, h_minus_zero = none + h.minus_zero;
     lanes h_run2 = none + h.run2, h_run4 = none + h.run4, h_run6 = none + h.run6;
+    lanes h_point_near2 = none + h.point_near2, h_point_near4 = none + h.point_near4;
 
     lanes separator = space | newline;
     lanes field_start = after_lanes<1>(separator, h_separator);
@@ -158,6 +159,9 @@ __attribute__((target("avx512bw"))) inline void derive_eight(const uint64_t (&cl
     lanes run10 = run8 & after_lanes<8>(run2, h_run2);
     lanes real_end = after_lanes<7>(point, h_point);
     bad |= real_end & ~(space & after_lanes<1>(run6, h_run6));
+    lanes point_near2 = point | after_lanes<1>(point, h_point);
+    lanes point_near4 = point_near2 | after_lanes<2>(point_near2, h_point_near2);
+    bad |= newline & (point_near4 | after_lanes<4>(point_near4, h_point_near4));
     lanes first_zero = (field_start | after_minus) & zero;
     bad |= after_lanes<1>(first_zero, h_first_zero) & digit;
     lanes minus_zero = after_minus & zero;
@@ -167,6 +171,8 @@ __attribute__((target("avx512bw"))) inline void derive_eight(const uint64_t (&cl
     h.digit = digit[7];
     h.minus = minus[7];
     h.point = point[7];
+    h.point_near2 = point_near2[7];
+    h.point_near4 = point_near4[7];
     h.first_zero = first_zero[7];
     h.minus_zero = minus_zero[7];
     h.run2 = run2[7];
@@ -174,7 +180,6 @@ __attribute__((target("avx512bw"))) inline void derive_eight(const uint64_t (&cl
     h.run6 = run6[7];
     store_lanes(d.space + first, space);
     store_lanes(d.newline + first, newline);
-    store_lanes(d.point + first, point);
     store_lanes(d.real_end + first, real_end);
     store_lanes(d.bad + first, bad);
     store_lanes(d.long_run + first, run10);

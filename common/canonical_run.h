@@ -9,9 +9,8 @@
 //
 // Every rule is written to flag the later of the bytes it relates, so a block's
 // bits depend on itself and the block before only, and a line's verdict never
-// on the bytes after its line feed. The one rule that would have to flag a
-// byte past the line, a point's field ending seven bytes on, is checked per
-// line. The bytes from the window's end on are never part of a line (the '\0'
+// on the bytes after its line feed (a real cut short by the line's end flags
+// the line feed). The bytes from the window's end on are never part of a line (the '\0'
 // there is bad), but are read: the caller's buffer needs the slack of
 // input_stream after its data.
 
@@ -31,7 +30,6 @@ namespace cuekit::detail {
 struct block_masks {
     uint64_t space;
     uint64_t newline;
-    uint64_t point;
     uint64_t real_end;  // seven bytes after each point: where that real's field must end
     uint64_t bad;       // a rule that every canonical line keeps is broken here
     uint64_t long_run;  // the tenth digit of a run of ten or more: a range to check
@@ -42,6 +40,7 @@ struct block_masks {
 struct block_history {
     uint64_t separator = uint64_t{1} << 63;
     uint64_t digit = 0, minus = 0, point = 0, first_zero = 0, minus_zero = 0, run2 = 0, run4 = 0, run6 = 0;
+    uint64_t point_near2 = 0, point_near4 = 0;
 };
 
 // Bits of `now` moved k places towards the end of the text, the top k bits of
@@ -67,6 +66,11 @@ inline block_masks derive_block(const byte_classes& c, block_history& h) {
     // would stand where the space must be).
     uint64_t real_end = after(c.point, h.point, 7);
     bad |= real_end & ~(c.space & after(run6, h.run6, 1));
+    // The line feed within seven bytes after a point, where that real's
+    // field would end past the line.
+    uint64_t point_near2 = c.point | after(c.point, h.point, 1);
+    uint64_t point_near4 = point_near2 | after(point_near2, h.point_near2, 2);
+    bad |= c.newline & (point_near4 | after(point_near4, h.point_near4, 4));
     uint64_t first_zero = (field_start | after_minus) & c.zero;
     bad |= after(first_zero, h.first_zero, 1) & c.digit;    // a leading zero
     uint64_t minus_zero = after_minus & c.zero;
@@ -75,12 +79,14 @@ inline block_masks derive_block(const byte_classes& c, block_history& h) {
     h.digit = c.digit;
     h.minus = c.minus;
     h.point = c.point;
+    h.point_near2 = point_near2;
+    h.point_near4 = point_near4;
     h.first_zero = first_zero;
     h.minus_zero = minus_zero;
     h.run2 = run2;
     h.run4 = run4;
     h.run6 = run6;
-    return {c.space, c.newline, c.point, real_end, bad, run10};
+    return {c.space, c.newline, real_end, bad, run10};
 }
 
 // The value of an integer field of one to nine digits after an optional sign.
@@ -130,7 +136,6 @@ inline constexpr std::size_t largest_group = 8;
 struct derived_blocks {
     uint64_t space[run_blocks + largest_group];
     uint64_t newline[run_blocks + largest_group];
-    uint64_t point[run_blocks + largest_group];
     uint64_t real_end[run_blocks + largest_group];
     uint64_t bad[run_blocks + largest_group];
     uint64_t long_run[run_blocks + largest_group];
@@ -170,7 +175,6 @@ template <class Classes>
         block_masks m = derive_block(Classes::of(p + 64 * i), h);
         d.space[i] = m.space;
         d.newline[i] = m.newline;
-        d.point[i] = m.point;
         d.real_end[i] = m.real_end;
         d.bad[i] = m.bad;
         d.long_run[i] = m.long_run;
@@ -241,9 +245,6 @@ template <class Classes>
             if (attention && (window(d.bad[a], d.bad[b]) & line) != 0) return n;
             uint64_t spaces = window(d.space[a], d.space[b]) & line;
             uint64_t real_ends = window(d.real_end[a], d.real_end[b]) & line;
-            // A point whose field would end after the line feed breaks no rule
-            // inside the line: every point must have its field's end in it.
-            if ((window(d.point[a], d.point[b]) & line) != real_ends >> 7) return n;
             if (!Classes::eight_spaces_then_reals(spaces, real_ends)) return n;
             unsigned kind_end = static_cast<unsigned>(std::countr_zero(spaces));
             unsigned time_end = static_cast<unsigned>(std::countr_zero(without_lowest(spaces)));
