@@ -10,9 +10,9 @@
 // Every rule is written to flag the later of the bytes it relates, so a block's
 // bits depend on itself and the block before only, and a line's verdict never
 // on the bytes after its line feed (a real cut short by the line's end flags
-// the line feed). The bytes from the window's end on are never part of a line (the '\0'
-// there is bad), but are read: the caller's buffer needs the slack of
-// input_stream after its data.
+// the line feed). The bytes from the window's end on are never part of a line
+// (the '\0' there is bad), but are read: the caller's buffer needs the slack
+// of input_stream after its data.
 
 #include <bit>
 #include <cstddef>
@@ -125,8 +125,7 @@ inline bool eight_spaces_then_reals_by_count(uint64_t spaces, uint64_t real_ends
 }
 
 // Room for the blocks of one run: line k starts at most 64 * k bytes on, so no
-// accepted line reaches past the first capacity + 1 blocks; a group may be
-// derived whole past them.
+// accepted line reaches past the first capacity + 1 blocks.
 inline constexpr std::size_t run_blocks = canonical_run::capacity + 1;
 inline constexpr std::size_t largest_group = 8;
 
@@ -213,7 +212,10 @@ template <class Classes>
     uint32_t at = 0;
     while (n < capacity) {
         if (listed <= capacity) {
-            std::size_t count = blocks - derived < Classes::group ? blocks - derived : Classes::group;
+            // Two blocks first, which is all that a run of one line needs
+            // (text that is seldom canonical), then whole groups.
+            std::size_t group = derived == 0 ? 2 : Classes::group;
+            std::size_t count = blocks - derived < group ? blocks - derived : group;
             Classes::derive(p, derived, count, h, d);
             for (std::size_t i = derived; i < derived + count; ++i) {
                 uint32_t base = static_cast<uint32_t>(64 * i);
