@@ -9,11 +9,10 @@
 //
 // Every rule is written to flag the later of the bytes it relates, so a block's
 // bits depend on itself and the block before only, and a line's verdict never
-// on the bytes after its line feed. The one rule that would have to flag a
-// byte past the line, a point's field ending seven bytes on, is checked per
-// line. The bytes from the window's end on are never part of a line (the '\0'
-// there is bad), but are read: the caller's buffer needs the slack of
-// input_stream after its data.
+// on the bytes after its line feed (a real cut short by the line's end flags
+// the line feed). The bytes from the window's end on are never part of a line
+// (the '\0' there is bad), but are read: the caller's buffer needs the slack
+// of input_stream after its data.
 
 #include <bit>
 #include <cstddef>
@@ -31,7 +30,6 @@ namespace cuekit::detail {
 struct block_masks {
     uint64_t space;
     uint64_t newline;
-    uint64_t point;
     uint64_t real_end;  // seven bytes after each point: where that real's field must end
     uint64_t bad;       // a rule that every canonical line keeps is broken here
     uint64_t long_run;  // the tenth digit of a run of ten or more: a range to check
@@ -42,6 +40,7 @@ struct block_masks {
 struct block_history {
     uint64_t separator = uint64_t{1} << 63;
     uint64_t digit = 0, minus = 0, point = 0, first_zero = 0, minus_zero = 0, run2 = 0, run4 = 0, run6 = 0;
+    uint64_t point_near2 = 0, point_near4 = 0;
 };
 
 // Bits of `now` moved k places towards the end of the text, the top k bits of
@@ -67,6 +66,11 @@ inline block_masks derive_block(const byte_classes& c, block_history& h) {
     // would stand where the space must be).
     uint64_t real_end = after(c.point, h.point, 7);
     bad |= real_end & ~(c.space & after(run6, h.run6, 1));
+    // The line feed within seven bytes after a point, where that real's
+    // field would end past the line.
+    uint64_t point_near2 = c.point | after(c.point, h.point, 1);
+    uint64_t point_near4 = point_near2 | after(point_near2, h.point_near2, 2);
+    bad |= c.newline & (point_near4 | after(point_near4, h.point_near4, 4));
     uint64_t first_zero = (field_start | after_minus) & c.zero;
     bad |= after(first_zero, h.first_zero, 1) & c.digit;    // a leading zero
     uint64_t minus_zero = after_minus & c.zero;
@@ -75,12 +79,14 @@ inline block_masks derive_block(const byte_classes& c, block_history& h) {
     h.digit = c.digit;
     h.minus = c.minus;
     h.point = c.point;
+    h.point_near2 = point_near2;
+    h.point_near4 = point_near4;
     h.first_zero = first_zero;
     h.minus_zero = minus_zero;
     h.run2 = run2;
     h.run4 = run4;
     h.run6 = run6;
-    return {c.space, c.newline, c.point, real_end, bad, run10};
+    return {c.space, c.newline, real_end, bad, run10};
 }
 
 // The value of an integer field of one to nine digits after an optional sign.
@@ -90,6 +96,14 @@ inline int32_t short_field_value(const char* p, unsigned length) {
     unsigned n = length - negative;
     uint32_t v = n <= 8 ? digits_value(load_word(p), n)
                         : digits_value(load_word(p), 8) * 10 + static_cast<uint32_t>(p[8] - '0');
+    return static_cast<int32_t>(negative ? 0u - v : v);
+}
+
+// The value of an integer field of one to ten digits after an optional sign,
+// known to lie within the 32-bit range.
+inline int32_t field_value(const char* p, unsigned length) {
+    bool negative = *p == '-';
+    uint32_t v = static_cast<uint32_t>(short_digits_value(p + negative, length - negative));
     return static_cast<int32_t>(negative ? 0u - v : v);
 }
 
@@ -110,71 +124,176 @@ inline bool eight_spaces_then_reals_by_count(uint64_t spaces, uint64_t real_ends
            (spaces ^ real_ends) < (real_ends & (0 - real_ends));
 }
 
+// Room for the blocks of one run: line k starts at most 64 * k bytes on, so no
+// accepted line reaches past the first capacity + 1 blocks.
+inline constexpr std::size_t run_blocks = canonical_run::capacity + 1;
+inline constexpr std::size_t largest_group = 8;
+
+// The masks of the blocks of a run, one array per mask, so that a group of
+// blocks can be derived side by side in the lanes of a vector. `attention` is
+// bad | long_run, so that the common case costs one test.
+struct derived_blocks {
+    uint64_t space[run_blocks + largest_group];
+    uint64_t newline[run_blocks + largest_group];
+    uint64_t real_end[run_blocks + largest_group];
+    uint64_t bad[run_blocks + largest_group];
+    uint64_t long_run[run_blocks + largest_group];
+    uint64_t attention[run_blocks + largest_group];
+};
+
+// Where the kind and time fields of the lines of a run lie (offsets from the
+// run's start, lengths with the sign), kept apart so that their values can be
+// worked out for several lines at once once the lines are matched.
+struct field_bounds {
+    uint32_t kind_begin[canonical_run::capacity];
+    uint32_t kind_length[canonical_run::capacity];
+    uint32_t time_begin[canonical_run::capacity];
+    uint32_t time_length[canonical_run::capacity];
+};
+
+// The kind and time values of lines first to n - 1, one line at a time.
+template <class Classes>
+[[gnu::always_inline]] inline void field_values_one_by_one(const char* p, canonical_run::line* lines, std::size_t first,
+                                                           std::size_t n, const field_bounds& f) {
+    for (std::size_t k = first; k < n; ++k) {
+        if ((f.kind_length[k] | f.time_length[k]) > 9) {  // ten digits, or a sign and nine
+            lines[k].kind = field_value(p + f.kind_begin[k], f.kind_length[k]);
+            lines[k].time = field_value(p + f.time_begin[k], f.time_length[k]);
+        } else {
+            Classes::kind_and_time(p + f.kind_begin[k], f.kind_length[k], p + f.time_begin[k], f.time_length[k],
+                                   lines[k].kind, lines[k].time);
+        }
+    }
+}
+
+// Derives blocks first to first + count - 1 of the text at p, one at a time.
+template <class Classes>
+[[gnu::always_inline]] inline void derive_blocks_one_by_one(const char* p, std::size_t first, std::size_t count,
+                                                            block_history& h, derived_blocks& d) {
+    for (std::size_t i = first; i < first + count; ++i) {
+        block_masks m = derive_block(Classes::of(p + 64 * i), h);
+        d.space[i] = m.space;
+        d.newline[i] = m.newline;
+        d.real_end[i] = m.real_end;
+        d.bad[i] = m.bad;
+        d.long_run[i] = m.long_run;
+        d.attention[i] = m.bad | m.long_run;
+    }
+}
+
 // Matches canonical lines one after another from p (which must not be a
 // blank), each of at most 64 bytes and ending before `end`, and stores up to
 // `capacity` of them. Returns how many; it stops at the first line that is not
 // canonical or is longer, which is left for the single-line matcher to judge.
-// Classes::of(q) gives the byte_classes of the 64 bytes at q; the variants
-// below inline this into functions compiled for their instruction sets.
+// Classes::derive(p, first, count, h, d) derives up to Classes::group blocks
+// (from first on, each starting before end). Where Classes::values_in_batches,
+// the kinds and times are left to Classes::values(p, lines, n, f) once the n
+// lines are matched; otherwise Classes::kind_and_time gives them line by line.
+// The variants below inline these into functions compiled for their
+// instruction sets.
+//
+// The blocks are derived a group at a time ahead of the lines, and the line
+// feeds they hold listed; a line's bounds are then two entries of that list,
+// so that no line waits for the one before it to be measured.
 template <class Classes>
-[[gnu::always_inline]] inline std::size_t match_run_with(const char* p, const char* end, canonical_run::line* lines,
-                                                         std::size_t capacity) {
-    block_history h;
-    const block_masks beyond = {0, 0, 0, 0, ~uint64_t{0}, 0};  // a block from the window's end on
+[[gnu::always_inline]] inline std::size_t match_lines_with(const char* p, const char* end, canonical_run::line* lines,
+                                                           std::size_t capacity, derived_blocks& d, field_bounds& f) {
+    static_assert(Classes::group <= largest_group);
+    if (capacity > canonical_run::capacity) capacity = canonical_run::capacity;
     std::size_t blocks = static_cast<std::size_t>(end - p + 63) / 64;  // those that start before end
-    // The block holding the line's start and the one after, which the line
-    // may reach into.
-    block_masks a = blocks > 0 ? derive_block(Classes::of(p), h) : beyond;
-    block_masks b = blocks > 1 ? derive_block(Classes::of(p + 64), h) : beyond;
-    std::size_t block = 0;
+    if (blocks > run_blocks) blocks = run_blocks;
+    // A block's line feeds are all listed before the lines are judged, and a
+    // block is derived only while no more than `capacity` are listed.
+    uint32_t ends[canonical_run::capacity + 1 + 64 * largest_group];
+    std::size_t listed = 0;
+    block_history h;
+    std::size_t derived = 0;
     std::size_t n = 0;
     uint32_t at = 0;
     while (n < capacity) {
-        if ((at >> 6) != block) {
-            // A line is at most 64 bytes: the next start is at most one block on.
-            ++block;
-            a = b;
-            b = block + 1 < blocks ? derive_block(Classes::of(p + 64 * (block + 1)), h) : beyond;
+        if (listed <= capacity) {
+            // Two blocks first, which is all that a run of one line needs
+            // (text that is seldom canonical), then whole groups.
+            std::size_t group = derived == 0 ? 2 : Classes::group;
+            std::size_t count = blocks - derived < group ? blocks - derived : group;
+            Classes::derive(p, derived, count, h, d);
+            for (std::size_t i = derived; i < derived + count; ++i) {
+                uint32_t base = static_cast<uint32_t>(64 * i);
+                uint64_t nl = d.newline[i];
+                // Canonical lines are at least 39 bytes, so mostly one or two a block.
+                ends[listed] = base + static_cast<uint32_t>(std::countr_zero(nl));
+                nl = without_lowest(nl);
+                ends[listed + 1] = base + static_cast<uint32_t>(std::countr_zero(nl));
+                nl = without_lowest(nl);
+                std::size_t more = listed + 2;
+                for (; nl != 0; nl = without_lowest(nl)) ends[more++] = base + static_cast<uint32_t>(std::countr_zero(nl));
+                listed += static_cast<std::size_t>(std::popcount(d.newline[i]));
+            }
+            derived += count;
         }
-        unsigned s = at & 63;
-        // The 64 bits from the line's start on.
-        auto window = [s](uint64_t low, uint64_t high) { return low >> s | (high << 1) << (63 - s); };
-        uint64_t newline = window(a.newline, b.newline);
-        if (newline == 0) break;  // longer than 64 bytes
-        newline &= 0 - newline;
-        uint64_t line = newline | (newline - 1);
-        // Bad bytes and long runs are rare: one test for both blocks first.
-        bool attention = (a.bad | b.bad | a.long_run | b.long_run) != 0;
-        if (attention && (window(a.bad, b.bad) & line) != 0) break;
-        uint64_t spaces = window(a.space, b.space) & line;
-        uint64_t real_ends = window(a.real_end, b.real_end) & line;
-        // A point whose field would end after the line feed breaks no rule
-        // inside the line: every point must have its field's end in it.
-        if ((window(a.point, b.point) & line) != real_ends >> 7) break;
-        if (!Classes::eight_spaces_then_reals(spaces, real_ends)) break;
-        unsigned length = static_cast<unsigned>(std::countr_zero(newline)) + 1;
-        canonical_run::line& record = lines[n];
-        if (attention && (window(a.long_run, b.long_run) & line) != 0) {
-            // Ten digits: an integer, which may lie beyond the 32-bit range.
-            canonical_fields where;
-            if (!match_canonical_line_scalar(p + at, where) || where.end != p + at + length) break;
-            record = {where.kind, where.time, static_cast<uint32_t>(where.time_begin - p),
-                      static_cast<uint32_t>(where.time_end - p), at + length};
-        } else {
+        std::size_t ready = listed < capacity ? listed : capacity;
+        for (; n < ready; ++n) {
+            uint32_t last = ends[n];  // the line feed
+            if (last - at >= 64) return n;  // longer than 64 bytes
+            // The block of the line's start and the one of its line feed,
+            // which is the next or the same; in the latter case its bits fall
+            // outside the line.
+            std::size_t a = at >> 6, b = last >> 6;
+            unsigned s = at & 63;
+            // The 64 bits from the line's start on.
+            auto window = [s](uint64_t low, uint64_t high) { return low >> s | (high << 1) << (63 - s); };
+            uint64_t line = (uint64_t{2} << (last - at)) - 1;
+            bool attention = (d.attention[a] | d.attention[b]) != 0;
+            if (attention && (window(d.bad[a], d.bad[b]) & line) != 0) return n;
+            uint64_t spaces = window(d.space[a], d.space[b]) & line;
+            uint64_t real_ends = window(d.real_end[a], d.real_end[b]) & line;
+            if (!Classes::eight_spaces_then_reals(spaces, real_ends)) return n;
             unsigned kind_end = static_cast<unsigned>(std::countr_zero(spaces));
             unsigned time_end = static_cast<unsigned>(std::countr_zero(without_lowest(spaces)));
-            int32_t kind, time;
-            Classes::kind_and_time(p + at, kind_end, p + at + kind_end + 1, time_end - kind_end - 1, kind, time);
-            record = {kind, time, at + kind_end + 1, at + time_end, at + length};
+            // Ten digits: an integer, which may lie beyond the 32-bit range.
+            if (attention && (window(d.long_run[a], d.long_run[b]) & line) != 0) {
+                canonical_fields where;
+                if (!match_canonical_line_scalar(p + at, where) || where.end != p + last + 1) return n;
+            }
+            canonical_run::line& record = lines[n];
+            record.time_begin = at + kind_end + 1;
+            record.time_end = at + time_end;
+            record.end = last + 1;
+            if constexpr (Classes::values_in_batches) {
+                f.kind_begin[n] = at;
+                f.kind_length[n] = kind_end;
+                f.time_begin[n] = at + kind_end + 1;
+                f.time_length[n] = time_end - kind_end - 1;
+            } else if ((kind_end | (time_end - kind_end - 1)) > 9) {  // ten digits, or a sign and nine
+                record.kind = field_value(p + at, kind_end);
+                record.time = field_value(p + at + kind_end + 1, time_end - kind_end - 1);
+            } else {
+                Classes::kind_and_time(p + at, kind_end, p + at + kind_end + 1, time_end - kind_end - 1, record.kind,
+                                       record.time);
+            }
+            at = last + 1;
         }
-        at += length;
-        ++n;
+        if (derived == blocks) break;
     }
     return n;
 }
 
+template <class Classes>
+[[gnu::always_inline]] inline std::size_t match_run_with(const char* p, const char* end, canonical_run::line* lines,
+                                                         std::size_t capacity, derived_blocks& d, field_bounds& f) {
+    std::size_t n = match_lines_with<Classes>(p, end, lines, capacity, d, f);
+    if constexpr (Classes::values_in_batches) Classes::values(p, lines, n, f);
+    return n;
+}
+
 struct sse2_classes {
+    static constexpr std::size_t group = 4;
+    static constexpr bool values_in_batches = false;
     static byte_classes of(const char* q) { return classify_bytes(q); }
+    static void derive(const char* p, std::size_t first, std::size_t count, block_history& h, derived_blocks& d) {
+        derive_blocks_one_by_one<sse2_classes>(p, first, count, h, d);
+    }
+
     static bool eight_spaces_then_reals(uint64_t spaces, uint64_t real_ends) {
         return detail::eight_spaces_then_reals(spaces, real_ends);
     }
@@ -187,7 +306,9 @@ struct sse2_classes {
 
 inline std::size_t match_canonical_run(const char* p, const char* end, canonical_run::line* lines,
                                        std::size_t capacity) {
-    return match_run_with<sse2_classes>(p, end, lines, capacity);
+    derived_blocks d;
+    field_bounds f;
+    return match_run_with<sse2_classes>(p, end, lines, capacity, d, f);
 }
 
 // The variants (run_matcher), with the bytes classified by SSE2, AVX2 or

@@ -9,12 +9,14 @@
 // The reader runs six times per input: with a window larger than the whole
 // input and with a small one (1 to 8192 bytes, picked by the first byte, so
 // that numbers straddle refills), each through read_entry, read_entry_line and
-// read_entry_run.
+// read_entry_run. Every variant of the run matcher the processor has (the
+// reader uses only the widest) is also held to the byte-by-byte line matcher.
 
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +26,8 @@
 #include <string>
 #include <vector>
 
+// The matchers' own header is private to the library.
+#include "../common/canonical_run.h"
 #include "cuekit/diagnostics.h"
 #include "cuekit/entry_reader.h"
 #include "cuekit/entry_writer.h"
@@ -464,6 +468,48 @@ std::size_t small_window(input_text in) {
 
 }  // namespace
 
+// Each run matcher on the input laid out as in the stream's buffer (the data,
+// a '\0', then slack) must take the lines the byte-by-byte matcher takes one
+// after another, up to the first it refuses, one longer than 64 bytes or one
+// not wholly before the end, with the same fields.
+void check_run_matchers(input_text in) {
+    static const std::vector<cuekit::detail::run_matcher> matchers = cuekit::detail::usable_run_matchers();
+    static cuekit::canonical_run::line lines[cuekit::canonical_run::capacity];
+    std::vector<char> buffer(in.size + 1 + input_stream::slack, '\n');
+    std::copy(in.data, in.data + in.size, buffer.begin());
+    buffer[in.size] = '\0';
+    const char* end = buffer.data() + in.size;
+    const char* p = cuekit::detail::skip_space(buffer.data());
+    if (p >= end) return;
+    std::vector<cuekit::canonical_run::line> want;
+    cuekit::detail::canonical_fields where;
+    for (const char* at = p; want.size() < cuekit::canonical_run::capacity && at < end &&
+                             cuekit::detail::match_canonical_line_scalar(at, where) && where.end <= end &&
+                             where.end - at <= 64;
+         at = where.end) {
+        auto offset = [p](const char* q) { return static_cast<uint32_t>(q - p); };
+        want.push_back({where.kind, where.time, offset(where.time_begin), offset(where.time_end), offset(where.end)});
+    }
+    for (std::size_t m = 0; m < matchers.size(); ++m) {
+        std::string name = "run matcher " + std::to_string(m);
+        std::size_t n = matchers[m](p, end, lines, cuekit::canonical_run::capacity);
+        if (n != want.size()) {
+            disagree(in, name.c_str(), "takes " + std::to_string(n) + " lines, the byte matcher " +
+                                           std::to_string(want.size()));
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto& g = lines[i];
+            const auto& w = want[i];
+            if (g.kind != w.kind || g.time != w.time || g.time_begin != w.time_begin || g.time_end != w.time_end ||
+                g.end != w.end) {
+                disagree(in, name.c_str(), "line " + std::to_string(i + 1) + ": kind " + std::to_string(g.kind) +
+                                               " time " + std::to_string(g.time) + ", the byte matcher kind " +
+                                               std::to_string(w.kind) + " time " + std::to_string(w.time));
+            }
+        }
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size > max_input) return -1;
     input_text in{data, size};
@@ -478,5 +524,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (std::size_t capacity : {whole_window, small_window(in)}) {
         for (read_api api : {read_api::entry, read_api::line, read_api::run}) check_reader(in, x, capacity, api);
     }
+    check_run_matchers(in);
     return 0;
 }

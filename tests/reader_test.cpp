@@ -1075,6 +1075,49 @@ TEST(ReaderCanonicalRun, RunMatchersAgreeWithTheByteMatcher) {
     EXPECT_GT(runs_cut_short, static_cast<std::size_t>(cases) / 2);
 }
 
+// Kinds and times of every length, with and without a sign, up to the 32-bit
+// range's ends, in runs long enough that the matchers work out several lines'
+// values at once: every variant gives the byte-by-byte matcher's values.
+TEST(ReaderCanonicalRun, KindsAndTimesOfEveryLength) {
+    std::vector<int32_t> values = {0, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+    for (int64_t power = 10; power <= 1000000000; power *= 10) {
+        for (int64_t v : {power - 1, power}) {
+            values.push_back(static_cast<int32_t>(v));
+            values.push_back(static_cast<int32_t>(-v));
+        }
+    }
+    std::vector<cuekit::detail::run_matcher> matchers = cuekit::detail::usable_run_matchers();
+    auto lines = std::make_unique<cuekit::canonical_run::line[]>(cuekit::canonical_run::capacity);
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        std::vector<std::pair<int32_t, int32_t>> want;
+        int count = 1 + static_cast<int>(rng() % 40);
+        for (int i = 0; i < count; ++i) {
+            script_entry e{};
+            e.kind = values[rng() % values.size()];
+            e.time = values[rng() % values.size()];
+            e.d = static_cast<int32_t>(rng() % 100);
+            e.angle = 1.5;
+            text += format_line(e);
+            want.push_back({e.kind, e.time});
+        }
+        std::vector<char> buffer(text.size() + 1 + cuekit::input_stream::slack, '\n');
+        std::copy(text.begin(), text.end(), buffer.begin());
+        buffer[text.size()] = '\0';
+        for (std::size_t m = 0; m < matchers.size(); ++m) {
+            std::size_t n = matchers[m](buffer.data(), buffer.data() + text.size(), lines.get(),
+                                        cuekit::canonical_run::capacity);
+            ASSERT_EQ(n, want.size()) << "matcher " << m << " on " << shown(text);
+            for (std::size_t i = 0; i < n; ++i) {
+                ASSERT_TRUE(lines[i].kind == want[i].first && lines[i].time == want[i].second)
+                    << "matcher " << m << ", line " << i << " of " << shown(text) << ": kind " << lines[i].kind
+                    << " time " << lines[i].time;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The filters' loop over runs: what it writes is what converting every entry
 // and writing it with write_entry gives.
