@@ -1139,7 +1139,7 @@ TEST(FilterRun, TimeTextIsWhatPrintfPrints) {
         char want[16], got[cuekit::max_int_text + 8];
         std::memset(got, '#', sizeof got);
         int n = std::snprintf(want, sizeof want, "%d", v);
-        char* end = cuekit::filter_detail::put_time(got, v);
+        char* end = cuekit::format_time(got, static_cast<uint32_t>(v));
         ASSERT_EQ(std::string(got, end), std::string(want, static_cast<std::size_t>(n))) << v;
         // Word stores, but within the room promised.
         for (std::size_t i = cuekit::max_int_text; i < sizeof got; ++i) ASSERT_EQ(got[i], '#') << v;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "cuekit/time_text.h"
 #include "process_runner.h"
-#include "time_text.h"
 
 namespace {
 

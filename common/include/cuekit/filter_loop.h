@@ -1,6 +1,5 @@
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "cuekit/output_stream.h"
 #include "cuekit/pipe_buffer.h"
 #include "cuekit/script_entry.h"
+#include "cuekit/time_text.h"
 
 namespace cuekit {
 
@@ -28,44 +28,6 @@ enum class verdict { pass, drop, retime };
 // changed, which is what lets a line the writer wrote travel through as text.
 
 namespace filter_detail {
-
-// The eight digits of v (below 10^8) as the bytes of a word in the order they
-// are written, leading zeros kept as zero bytes: the halves, quarters and
-// eighths of the digits are split off in lanes of one word at once.
-inline uint64_t eight_digits(uint32_t v) {
-    uint64_t x = v / 10000 | static_cast<uint64_t>(v % 10000) << 32;
-    uint64_t hundreds = (x * 10486) >> 20 & 0x0000007F0000007F;
-    x = hundreds | (x - hundreds * 100) << 16;
-    uint64_t tens = (x * 103) >> 10 & 0x000F000F000F000F;
-    return tens | (x - tens * 10) << 8;
-}
-
-// Writes value as format_int does, without a branch on its length below 10^8,
-// but through word stores: up to max_int_text bytes from p may be written
-// whatever the text's length.
-inline char* put_time(char* p, int32_t value) {
-    uint32_t magnitude = static_cast<uint32_t>(value);
-    *p = '-';
-    p += value < 0;
-    if (value < 0) magnitude = 0u - magnitude;
-    uint64_t digits;
-    if (magnitude >= 100000000) {
-        uint32_t high = magnitude / 100000000;  // 1 to 21
-        bool two = high >= 10;
-        p[0] = static_cast<char>('0' + (two ? high / 10 : high));
-        p[1] = static_cast<char>('0' + high % 10);  // overwritten below when high has one digit
-        p += 1 + two;
-        digits = eight_digits(magnitude - high * 100000000) | 0x3030303030303030;
-        std::memcpy(p, &digits, 8);
-        return p + 8;
-    }
-    digits = eight_digits(magnitude);
-    // The leading zero bytes; the last digit stays even when it is zero.
-    unsigned zeros = static_cast<unsigned>(std::countr_zero(digits | uint64_t{1} << 56)) / 8;
-    digits = (digits | 0x3030303030303030) >> (8 * zeros);
-    std::memcpy(p, &digits, 8);
-    return p + 8 - zeros;
-}
 
 // Copies n bytes of a run. Up to 64 go as one fixed block: the run's bytes are
 // followed by the stream's slack, and the room reserved for the run has 64
@@ -97,7 +59,7 @@ void filter_run(output_stream& out, const canonical_run& run, const Rule& rule) 
             verdict v = rule.judge(line.kind, line.time, new_time);
             if (v == verdict::retime) {
                 p = put_bytes(p, text + copied, line.time_begin - copied);
-                p = put_time(p, new_time);
+                p = format_time(p, static_cast<uint32_t>(new_time));
                 copied = line.time_end;
             } else if (v == verdict::drop) {
                 p = put_bytes(p, text + copied, begin - copied);

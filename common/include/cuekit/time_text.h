@@ -6,9 +6,9 @@
 
 namespace cuekit {
 
-// The copies differ only in their times, so the time is the one number formatted
-// per output line. format_time gives "%d" of the 32-bit value whose bits it is
-// given. It converts eight digits at once in one 64-bit word, with no chain of
+// Where a line's other fields are already text (reprise's stored lines, the
+// filters' canonical lines), the time is the one number formatted per output
+// line. format_time gives "%d" of the 32-bit value whose bits it is given. It converts eight digits at once in one 64-bit word, with no chain of
 // divisions, and stores them with one unaligned write.
 namespace time_text_detail {
 
