@@ -121,6 +121,14 @@ inline uint64_t short_digits_value(const char* p, unsigned n) {
     return uint64_t{digits_value(load_word(p), 8)} * powers_of_ten[n - 8] + digits_value(load_word(p + 8), n - 8);
 }
 
+// The value of an integer field of one to ten digits after an optional sign,
+// known to lie within the 32-bit range.
+inline int32_t field_value(const char* p, unsigned length) {
+    bool negative = *p == '-';
+    uint32_t v = static_cast<uint32_t>(short_digits_value(p + negative, length - negative));
+    return static_cast<int32_t>(negative ? 0u - v : v);
+}
+
 // Matches a whole canonical line at p, given the classes of its first 64
 // bytes. Lines that fit are checked with masks, the whole line at once; longer
 // ones a byte at a time.
@@ -183,14 +191,8 @@ inline bool match_classified_line(const char* p, const byte_classes& c, canonica
             if (short_digits_value(p + first, 10) > limit) return false;
         }
     }
-    auto int_value = [&](unsigned start, unsigned stop) {
-        bool minus = p[start] == '-';
-        start += minus;
-        uint32_t v = static_cast<uint32_t>(short_digits_value(p + start, stop - start));
-        return static_cast<int32_t>(minus ? 0u - v : v);
-    };
-    where.kind = int_value(0, end[0]);
-    where.time = int_value(end[0] + 1, end[1]);
+    where.kind = field_value(p, end[0]);
+    where.time = field_value(p + end[0] + 1, end[1] - end[0] - 1);
     where.time_begin = p + end[0] + 1;
     where.time_end = p + end[1];
     where.end = p + std::countr_zero(newline) + 1;

@@ -99,14 +99,6 @@ inline int32_t short_field_value(const char* p, unsigned length) {
     return static_cast<int32_t>(negative ? 0u - v : v);
 }
 
-// The value of an integer field of one to ten digits after an optional sign,
-// known to lie within the 32-bit range.
-inline int32_t field_value(const char* p, unsigned length) {
-    bool negative = *p == '-';
-    uint32_t v = static_cast<uint32_t>(short_digits_value(p + negative, length - negative));
-    return static_cast<int32_t>(negative ? 0u - v : v);
-}
-
 // Clears the lowest set bit of x.
 inline uint64_t without_lowest(uint64_t x) { return x & (x - 1); }
 
