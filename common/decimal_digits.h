@@ -22,6 +22,46 @@ inline constexpr char digit_pairs[201] =
     "80818283848586878889"
     "90919293949596979899";
 
+// The digits of every v below 1000 without leading zeros, first digit in the
+// lowest byte of a word, and their count in its top byte. One lookup and one
+// store write a short number; the count says where its text ends, so neither
+// the count nor the store needs a branch. Next to the zero-padded triples
+// (decimal_triples) it writes the leading group of a longer number.
+struct leading_digit_triples {
+    uint32_t text[1000];
+    constexpr leading_digit_triples() : text() {
+        for (uint32_t v = 0; v < 1000; ++v) {
+            uint32_t digits[3] = {v / 100, v / 10 % 10, v % 10};
+            uint32_t skip = v >= 100 ? 0 : v >= 10 ? 1 : 2;
+            uint32_t word = (3 - skip) << 24;
+            for (uint32_t i = skip; i < 3; ++i) word |= ('0' + digits[i]) << (8 * (i - skip));
+            text[v] = word;
+        }
+    }
+};
+inline constexpr leading_digit_triples leading_triples;
+
+// "%d " of every v from -99 to 99, the text in the low bytes of a word and its
+// length in the top byte: most integer fields of a script are among these, and
+// then one lookup and one store write the field and the blank after it.
+struct small_field_texts {
+    uint64_t text[199];
+    constexpr small_field_texts() : text() {
+        for (int v = -99; v <= 99; ++v) {
+            char t[4] = {};
+            int n = 0, magnitude = v < 0 ? -v : v;
+            if (v < 0) t[n++] = '-';
+            if (magnitude >= 10) t[n++] = static_cast<char>('0' + magnitude / 10);
+            t[n++] = static_cast<char>('0' + magnitude % 10);
+            t[n++] = ' ';
+            uint64_t word = static_cast<uint64_t>(n) << 56;
+            for (int i = 0; i < n; ++i) word |= static_cast<uint64_t>(static_cast<unsigned char>(t[i])) << (8 * i);
+            text[v + 99] = word;
+        }
+    }
+};
+inline constexpr small_field_texts small_fields;
+
 // Writes the two digits of v (below 100) at p.
 inline void put_pair(char* p, uint32_t v) { std::memcpy(p, digit_pairs + 2 * v, 2); }
 

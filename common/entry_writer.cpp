@@ -26,11 +26,14 @@ struct millionths {
 // Rounds whole + micros / 10^6 up when what was cut off is above half a
 // millionth, or exactly half and micros odd. Without branches: the outcome is
 // as good as random across the values of a script.
-inline millionths rounded(uint64_t whole, uint32_t micros, bool above_half, bool at_half) {
-    micros += static_cast<uint32_t>(above_half | (at_half & ((micros & 1) != 0)));
+inline millionths carried(uint64_t whole, uint32_t micros) {
     // 0.9999995 and the like carry into the whole part.
     if (micros == one_million) return {whole + 1, 0};
     return {whole, micros};
+}
+
+inline millionths rounded(uint64_t whole, uint32_t micros, bool above_half, bool at_half) {
+    return carried(whole, micros + static_cast<uint32_t>(above_half | (at_half & ((micros & 1) != 0))));
 }
 
 inline millionths to_millionths(uint64_t m, int e) {
@@ -43,7 +46,9 @@ inline millionths to_millionths(uint64_t m, int e) {
         uint128 scaled = static_cast<uint128>(m << (64 - s)) * one_million;
         uint64_t rest = static_cast<uint64_t>(scaled);
         constexpr uint64_t half = uint64_t{1} << 63;
-        return rounded(whole, static_cast<uint32_t>(scaled >> 64), rest > half, rest == half);
+        auto micros = static_cast<uint32_t>(scaled >> 64);
+        // Above half, or exactly half with micros odd: above half less one then.
+        return carried(whole, micros + static_cast<uint32_t>(rest > half - (micros & 1)));
     }
     if (e >= 0) return {m << e, 0};  // the caller keeps e <= 11: below 2^64
     if (e >= -74) {
@@ -59,16 +64,12 @@ inline millionths to_millionths(uint64_t m, int e) {
     return {0, 0};
 }
 
-char* put_magnitude(char* p, uint64_t m, int e) {
-    if (e > 11) {
-        // 2^64 and above: an integer with up to 309 digits.
-        p = detail::put_big_integer(p, m, e);
-        std::memcpy(p, ".000000", 7);
-        return p + 7;
-    }
-    millionths v = to_millionths(m, e);
-    // The whole part's last digit, the point and the six decimals go out as
-    // one word, stored to end exactly where the text ends.
+constexpr uint64_t fraction_bits = (uint64_t{1} << 52) - 1;
+
+// Writes the whole part (below 2^64) and the millionths of a "%f" text at p and
+// returns its end. The whole part's last digit, the point and the six decimals
+// go out as one word, stored to end exactly where the text ends.
+char* put_whole_and_millionths(char* p, millionths v) {
     if (v.whole < 10) return detail::put_digit_point_six(p, static_cast<uint32_t>(v.whole), v.micros);
     int n = v.whole < 100 ? 2 : detail::count_digits(v.whole);
     if (n == 2) {
@@ -79,25 +80,144 @@ char* put_magnitude(char* p, uint64_t m, int e) {
     return detail::put_digit_point_six(p + n - 1, static_cast<uint32_t>(v.whole % 10), v.micros);
 }
 
-// An integer field and the character after it. Most fields of a script are
-// below 100: both characters come from the pair table without a branch, one
-// too many below 10, which the character after the field then overwrites.
-inline char* put_field(char* p, int32_t value, char after) {
-    uint32_t magnitude = static_cast<uint32_t>(value);
+char* put_magnitude(char* p, uint64_t m, int e) {
+    if (e > 11) {
+        // 2^64 and above: an integer with up to 309 digits.
+        p = detail::put_big_integer(p, m, e);
+        std::memcpy(p, ".000000", 7);
+        return p + 7;
+    }
+    return put_whole_and_millionths(p, to_millionths(m, e));
+}
+
+// The text of a real without its sign, for the values the common case below
+// leaves: zero, subnormals, magnitudes below 2^-12 or from 2^52 on, infinities
+// and NaNs. Out of line, so that the common case stays small where it is
+// inlined.
+[[gnu::noinline]] char* put_other_real(char* p, uint64_t bits) {
+    uint32_t biased = static_cast<uint32_t>(bits >> 52) & 0x7ff;
+    uint64_t m = bits & fraction_bits;
+    if (biased == 0x7ff) {
+        std::memcpy(p, m == 0 ? "inf" : "nan", 3);
+        return p + 3;
+    }
+    if (biased == 0) return put_magnitude(p, m, -1074);  // zero and subnormals
+    return put_magnitude(p, m | (uint64_t{1} << 52), static_cast<int>(biased) - 1075);
+}
+
+[[gnu::noinline]] char* put_long_whole(char* p, millionths v) { return put_whole_and_millionths(p, v); }
+
+// The values of a script's reals, 2^-12 <= |v| < 2^52: the exponent keeps
+// to_millionths in its first case. Sets v and returns true for those.
+[[gnu::always_inline]] inline bool common_millionths(uint64_t bits, millionths& v) {
+    uint32_t biased = static_cast<uint32_t>(bits >> 52) & 0x7ff;
+    if (biased - 1011 >= 64) return false;  // below 1011 wraps around
+    v = to_millionths((bits & fraction_bits) | (uint64_t{1} << 52), static_cast<int>(biased) - 1075);
+    return true;
+}
+
+// Writes a real and the character after it at p, and returns the end. The
+// minus is stored either way and kept only when the sign bit is set: "%f"
+// prints it for every negative value, -0.0 and values that round to zero
+// included, and for NaNs with the sign bit set ("-nan"), as glibc does.
+//
+// Whole parts below 1000 (nearly every real of a script) take two stores: the
+// leading digits from their table, then the point, the six decimals and the
+// character after, one word. The first store reaches up to three bytes past
+// the whole part, into what the second one writes.
+[[gnu::always_inline]] inline char* put_real_field(char* p, double value, char after) {
+    uint64_t bits = std::bit_cast<uint64_t>(value);
     *p = '-';
-    p += value < 0;
-    if (value < 0) magnitude = 0u - magnitude;
-    if (magnitude < 100) {
-        bool one_digit = magnitude < 10;
-        std::memcpy(p, detail::digit_pairs + 2 * magnitude + one_digit, 2);
-        p += 2 - one_digit;
+    p += bits >> 63;
+    millionths v;
+    if (common_millionths(bits, v)) [[likely]] {
+        if (v.whole < 1000) [[likely]] {
+            uint32_t lead = detail::leading_triples.text[v.whole];
+            std::memcpy(p, &lead, 4);
+            p += lead >> 24;
+            uint64_t rest = detail::point_six_digits(v.micros) | uint64_t{static_cast<unsigned char>(after)} << 56;
+            std::memcpy(p, &rest, 8);
+            return p + 8;
+        }
+        p = put_long_whole(p, v);
     } else {
-        int n = detail::count_digits(magnitude);
-        detail::put_digits(p, magnitude, n);
-        p += n;
+        p = put_other_real(p, bits);
     }
     *p = after;
     return p + 1;
+}
+
+// Magnitudes of 10^6 and more, exactly: rare in a script.
+[[gnu::noinline]] char* put_long_magnitude(char* p, uint32_t magnitude) {
+    int n = detail::count_digits(magnitude);
+    detail::put_digits(p, magnitude, n);
+    return p + n;
+}
+
+// The digits of a magnitude and a blank after them. Below 1000 they come from
+// one lookup and one store, which may reach two bytes past the blank; up to
+// 10^6 a second store adds the last three digits, zeros kept, with the blank.
+[[gnu::always_inline]] inline char* put_magnitude_field(char* p, uint32_t magnitude) {
+    if (magnitude < 1000) {
+        uint32_t lead = detail::leading_triples.text[magnitude];
+        std::memcpy(p, &lead, 4);
+        p += lead >> 24;
+        *p = ' ';
+        return p + 1;
+    }
+    if (magnitude < 1000000) {
+        uint32_t high = magnitude / 1000;
+        uint32_t lead = detail::leading_triples.text[high];
+        std::memcpy(p, &lead, 4);
+        p += lead >> 24;
+        uint32_t last = detail::decimal_triples.text[magnitude - high * 1000] | uint32_t{' '} << 24;
+        std::memcpy(p, &last, 4);
+        return p + 4;
+    }
+    p = put_long_magnitude(p, magnitude);
+    *p = ' ';
+    return p + 1;
+}
+
+// Fields below -99: out of line, so that the common cases stay small.
+[[gnu::noinline]] char* put_negative_field(char* p, int32_t value) {
+    *p = '-';
+    return put_magnitude_field(p + 1, 0u - static_cast<uint32_t>(value));
+}
+
+// An integer field and the blank after it, where more of the line follows:
+// the stores may reach up to six bytes past the blank, into the next field's
+// text. From -99 to 99 (kinds, coordinates, small values of any field) the
+// text and the blank come from one table word; larger positive values take
+// their digits three at a time.
+[[gnu::always_inline]] inline char* put_field(char* p, int32_t value) {
+    uint32_t small = static_cast<uint32_t>(value) + 99;
+    if (small < 199) {
+        uint64_t text = detail::small_fields.text[small];
+        std::memcpy(p, &text, 8);
+        return p + (text >> 56);
+    }
+    if (value < 0) return put_negative_field(p, value);
+    return put_magnitude_field(p, static_cast<uint32_t>(value));
+}
+
+// Flags other than 0 to 9, with their line feed, exactly.
+[[gnu::noinline]] char* put_other_last_field(char* p, int32_t value) {
+    p = format_int(p, value);
+    *p = '\n';
+    return p + 1;
+}
+
+// The last field of the line, which ends the text the caller is promised:
+// nothing is stored past the line feed. A digit and the line feed go out as
+// one two-byte store.
+[[gnu::always_inline]] inline char* put_last_field(char* p, int32_t value) {
+    if (static_cast<uint32_t>(value) < 10) {
+        uint16_t text = static_cast<uint16_t>('0' + value) | uint16_t{'\n'} << 8;
+        std::memcpy(p, &text, 2);
+        return p + 2;
+    }
+    return put_other_last_field(p, value);
 }
 
 }  // namespace
@@ -115,34 +235,31 @@ char* format_int(char* p, int32_t value) {
 
 char* format_real(char* p, double value) {
     uint64_t bits = std::bit_cast<uint64_t>(value);
-    // The sign is printed for every negative value, -0.0 and values that round
-    // to zero included, and for NaNs with the sign bit set ("-nan"), as glibc
-    // does. The minus is stored either way and kept only when the bit is set.
     *p = '-';
     p += bits >> 63;
-    uint32_t biased = static_cast<uint32_t>(bits >> 52) & 0x7ff;
-    uint64_t m = bits & ((uint64_t{1} << 52) - 1);
-    if (biased == 0x7ff) {
-        std::memcpy(p, m == 0 ? "inf" : "nan", 3);
-        return p + 3;
+    millionths v;
+    if (common_millionths(bits, v) && v.whole < 1000) {
+        // As in a line, but the last store takes the seven bytes of the text only.
+        uint32_t lead = detail::leading_triples.text[v.whole];
+        std::memcpy(p, &lead, 4);
+        p += lead >> 24;
+        uint64_t rest = detail::point_six_digits(v.micros);
+        std::memcpy(p, &rest, 7);
+        return p + 7;
     }
-    if (biased == 0) return put_magnitude(p, m, -1074);  // zero and subnormals
-    return put_magnitude(p, m | (uint64_t{1} << 52), static_cast<int>(biased) - 1075);
+    return put_other_real(p, bits);
 }
 
 char* format_entry(char* p, const script_entry& e) {
-    p = put_field(p, e.kind, ' ');
-    p = put_field(p, e.time, ' ');
-    p = put_field(p, e.d, ' ');
-    p = put_field(p, e.x, ' ');
-    p = put_field(p, e.y, ' ');
-    p = format_real(p, e.angle);
-    *p++ = ' ';
-    p = format_real(p, e.zx);
-    *p++ = ' ';
-    p = format_real(p, e.zy);
-    *p++ = ' ';
-    return put_field(p, e.flag, '\n');
+    p = put_field(p, e.kind);
+    p = put_field(p, e.time);
+    p = put_field(p, e.d);
+    p = put_field(p, e.x);
+    p = put_field(p, e.y);
+    p = put_real_field(p, e.angle, ' ');
+    p = put_real_field(p, e.zx, ' ');
+    p = put_real_field(p, e.zy, ' ');
+    return put_last_field(p, e.flag);
 }
 
 int write_entry(output_stream& out, const script_entry& entry) {
