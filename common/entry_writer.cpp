@@ -38,12 +38,13 @@ inline millionths rounded(uint64_t whole, uint32_t micros, bool above_half, bool
 
 inline millionths to_millionths(uint64_t m, int e) {
     if (e < 0 && e >= -64) {
-        // The common case, 2^-12 <= |v| < 2^52. With s = -e, the fraction bits
-        // moved to the top of a word form a 64-bit binary fraction; times 10^6
-        // its high word is the millionths and its low word what is left.
-        unsigned s = static_cast<unsigned>(-e);
-        uint64_t whole = (m >> 1) >> (s - 1);  // m >> s, also for s == 64
-        uint128 scaled = static_cast<uint128>(m << (64 - s)) * one_million;
+        // The common case, 2^-12 <= |v| < 2^52. m * 2^(64 + e) is the value in
+        // units of 2^-64: its high word the whole part, its low word a 64-bit
+        // binary fraction; times 10^6 the fraction's high word is the
+        // millionths and its low word what is left.
+        uint128 units = static_cast<uint128>(m) << ((64 + e) & 63);
+        auto whole = static_cast<uint64_t>(units >> 64);
+        uint128 scaled = static_cast<uint128>(static_cast<uint64_t>(units)) * one_million;
         uint64_t rest = static_cast<uint64_t>(scaled);
         constexpr uint64_t half = uint64_t{1} << 63;
         auto micros = static_cast<uint32_t>(scaled >> 64);
@@ -154,10 +155,46 @@ char* put_magnitude(char* p, uint64_t m, int e) {
     return p + n;
 }
 
-// The digits of a magnitude and a blank after them. Below 1000 they come from
-// one lookup and one store, which may reach two bytes past the blank; up to
-// 10^6 a second store adds the last three digits, zeros kept, with the blank.
-[[gnu::always_inline]] inline char* put_magnitude_field(char* p, uint32_t magnitude) {
+// Four to six digits, of 1000 to 999999, and a blank after them: three at a
+// time, the leading group without its zeros, the last one with them and with
+// the blank.
+[[gnu::always_inline]] inline char* put_thousands_field(char* p, uint32_t magnitude) {
+    uint32_t high = magnitude / 1000;
+    uint32_t lead = detail::leading_triples.text[high];
+    std::memcpy(p, &lead, 4);
+    p += lead >> 24;
+    uint32_t last = detail::decimal_triples.text[magnitude - high * 1000] | uint32_t{' '} << 24;
+    std::memcpy(p, &last, 4);
+    return p + 4;
+}
+
+// Every integer field the common cases leave, exactly, with its blank: out of
+// line, so that the common cases stay small.
+[[gnu::noinline]] char* put_other_field(char* p, int32_t value) {
+    uint32_t magnitude = static_cast<uint32_t>(value);
+    if (value < 0) {
+        *p++ = '-';
+        magnitude = 0u - magnitude;
+    }
+    if (magnitude - 1000 < 999000) return put_thousands_field(p, magnitude);
+    p = put_long_magnitude(p, magnitude);
+    *p = ' ';
+    return p + 1;
+}
+
+// An integer field and the blank after it, where more of the line follows:
+// the stores may reach up to six bytes past the blank, into the next field's
+// text. From -99 to 99 (kinds, coordinates, small values of any field) the
+// text and the blank come from one table word; 100 to 999 from the leading
+// digit table, and 1000 to 999999 (times, durations) three digits at a time.
+[[gnu::always_inline]] inline char* put_field(char* p, int32_t value) {
+    auto magnitude = static_cast<uint32_t>(value);
+    if (magnitude + 99 < 199) {
+        uint64_t text = detail::small_fields.text[magnitude + 99];
+        std::memcpy(p, &text, 8);
+        return p + (text >> 56);
+    }
+    if (magnitude - 1000 < 999000) return put_thousands_field(p, magnitude);
     if (magnitude < 1000) {
         uint32_t lead = detail::leading_triples.text[magnitude];
         std::memcpy(p, &lead, 4);
@@ -165,40 +202,7 @@ char* put_magnitude(char* p, uint64_t m, int e) {
         *p = ' ';
         return p + 1;
     }
-    if (magnitude < 1000000) {
-        uint32_t high = magnitude / 1000;
-        uint32_t lead = detail::leading_triples.text[high];
-        std::memcpy(p, &lead, 4);
-        p += lead >> 24;
-        uint32_t last = detail::decimal_triples.text[magnitude - high * 1000] | uint32_t{' '} << 24;
-        std::memcpy(p, &last, 4);
-        return p + 4;
-    }
-    p = put_long_magnitude(p, magnitude);
-    *p = ' ';
-    return p + 1;
-}
-
-// Fields below -99: out of line, so that the common cases stay small.
-[[gnu::noinline]] char* put_negative_field(char* p, int32_t value) {
-    *p = '-';
-    return put_magnitude_field(p + 1, 0u - static_cast<uint32_t>(value));
-}
-
-// An integer field and the blank after it, where more of the line follows:
-// the stores may reach up to six bytes past the blank, into the next field's
-// text. From -99 to 99 (kinds, coordinates, small values of any field) the
-// text and the blank come from one table word; larger positive values take
-// their digits three at a time.
-[[gnu::always_inline]] inline char* put_field(char* p, int32_t value) {
-    uint32_t small = static_cast<uint32_t>(value) + 99;
-    if (small < 199) {
-        uint64_t text = detail::small_fields.text[small];
-        std::memcpy(p, &text, 8);
-        return p + (text >> 56);
-    }
-    if (value < 0) return put_negative_field(p, value);
-    return put_magnitude_field(p, static_cast<uint32_t>(value));
+    return put_other_field(p, value);
 }
 
 // Flags other than 0 to 9, with their line feed, exactly.
