@@ -341,6 +341,117 @@ TEST(FormatEntry, MatchesPrintfOfTheWholeLine) {
     EXPECT_EQ(failures, 0);
 }
 
+// Counts lines that differ from printf's, printing the first few in full.
+class entry_check {
+public:
+    ~entry_check() { EXPECT_EQ(failures_, 0) << "lines differing from printf, of " << checked_; }
+
+    void operator()(const script_entry& e) {
+        ++checked_;
+        std::string want = printf_entry(e);
+        std::string got = our_entry(e);
+        if (got == want) return;
+        if (++failures_ <= 10) {
+            ADD_FAILURE() << "angle " << describe(e.angle) << ", zx " << describe(e.zx) << ", zy " << describe(e.zy)
+                          << "\n  printf: " << want << "  ours:   " << got;
+        }
+    }
+
+private:
+    long checked_ = 0;
+    long failures_ = 0;
+};
+
+// A line of a script as the suite writes it.
+constexpr script_entry typical_entry{11, 28714, 66229, -46, 43, -169.884819, 0.284861, 0.285855, 1};
+
+int32_t script_entry::*const int_fields[] = {&script_entry::kind, &script_entry::time, &script_entry::d,
+                                             &script_entry::x,    &script_entry::y,    &script_entry::flag};
+double script_entry::*const real_fields[] = {&script_entry::angle, &script_entry::zx, &script_entry::zy};
+
+// Within a line each field is written by its own case for short values and
+// its texts are stored a word at a time, the next field overwriting what a
+// store left past the text. Each field goes through the bounds of those
+// cases, in its place, next to the others' usual values.
+TEST(FormatEntry, MatchesPrintfForEveryFieldAcrossItsCases) {
+    std::vector<int32_t> ints = {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                                 -2147483647};
+    for (int v = -1100; v <= 1100; ++v) ints.push_back(v);
+    for (int64_t power = 10000; power <= 1000000000; power *= 10) {
+        for (int64_t v : {power - 1, power, power + 1}) {
+            ints.push_back(static_cast<int32_t>(v));
+            ints.push_back(static_cast<int32_t>(-v));
+        }
+    }
+    std::vector<double> reals = {0.0, -0.0, DBL_TRUE_MIN, DBL_MAX, INFINITY, from_bits(0x7ff8000000000000),
+                                 std::ldexp(1.0, -12), std::ldexp(1.0, 52), 4503599627370495.5};
+    for (double v : {std::ldexp(1.0, -12), std::ldexp(1.0, 52)}) {
+        reals.push_back(std::nextafter(v, 0.0));
+        reals.push_back(std::nextafter(v, INFINITY));
+    }
+    for (double whole : {0.0, 1.0, 9.0, 10.0, 99.0, 100.0, 998.0, 999.0, 1000.0, 1001.0, 123456.0}) {
+        for (double fraction : {0.0, 0.000001, 0.0000005, 0.284861, 0.4999995, 0.999999, 0.9999994, 0.9999995}) {
+            reals.push_back(whole + fraction);
+        }
+    }
+    std::size_t count = reals.size();
+    for (std::size_t i = 0; i < count; ++i) reals.push_back(-reals[i]);
+
+    entry_check check;
+    for (int32_t script_entry::*field : int_fields) {
+        for (int32_t v : ints) {
+            script_entry e = typical_entry;
+            e.*field = v;
+            check(e);
+        }
+    }
+    for (double script_entry::*field : real_fields) {
+        for (double v : reals) {
+            script_entry e = typical_entry;
+            e.*field = v;
+            check(e);
+        }
+    }
+}
+
+// An integer of 1 to 10 digits, either sign, each length as likely.
+int32_t any_length_int(std::mt19937_64& rng) {
+    static constexpr uint64_t powers[] = {10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+                                          10000000000};
+    uint64_t r = rng();
+    auto v = static_cast<uint32_t>(rng() % powers[r % 10]);  // ten digits wrap to any 32-bit value
+    return static_cast<int32_t>((r & 16) != 0 ? 0u - v : v);
+}
+
+// A real of the kind scripts hold: six decimals and a whole part of 0 to 4
+// digits, read back from its text, or any double of that range.
+double usual_real(std::mt19937_64& rng) {
+    static constexpr uint64_t powers[] = {1, 10, 100, 1000, 10000};
+    uint64_t r = rng();
+    if ((r & 3) == 0) return std::uniform_real_distribution<double>(-1100.0, 1100.0)(rng);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%" PRIu64 ".%06" PRIu64, (r & 4) != 0 ? "-" : "", rng() % powers[(r >> 3) % 5],
+                  rng() % 1000000);
+    return parse(text);
+}
+
+TEST(FormatEntry, MatchesPrintfOnEntriesOfTheUsualRanges) {
+    std::mt19937_64 rng(6);
+    entry_check check;
+    for (long i = 0; i < scaled(100000); ++i) {
+        // Mostly what a script holds, every field now and then of any length.
+        script_entry e{static_cast<int32_t>(rng() % 12), static_cast<int32_t>(rng() % 100000),
+                       static_cast<int32_t>(rng() % 100000), static_cast<int32_t>(rng() % 101) - 50,
+                       static_cast<int32_t>(rng() % 101) - 50, usual_real(rng), usual_real(rng), usual_real(rng),
+                       static_cast<int32_t>(rng() % 2)};
+        uint64_t any = rng();
+        for (int f = 0; f < 6; ++f) {
+            if ((any >> (4 * f) & 3) == 0) e.*int_fields[f] = any_length_int(rng);
+        }
+        check(e);
+    }
+}
+
 std::string read_back(int fd) {
     std::string text;
     char block[4096];
