@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cuekit/digit_triples.h"
+
 namespace cuekit::detail {
 
 inline constexpr char digit_pairs[201] =
@@ -21,25 +23,6 @@ inline constexpr char digit_pairs[201] =
     "70717273747576777879"
     "80818283848586878889"
     "90919293949596979899";
-
-// The digits of every v below 1000 without leading zeros, first digit in the
-// lowest byte of a word, and their count in its top byte. One lookup and one
-// store write a short number; the count says where its text ends, so neither
-// the count nor the store needs a branch. Next to the zero-padded triples
-// (decimal_triples) it writes the leading group of a longer number.
-struct leading_digit_triples {
-    uint32_t text[1000];
-    constexpr leading_digit_triples() : text() {
-        for (uint32_t v = 0; v < 1000; ++v) {
-            uint32_t digits[3] = {v / 100, v / 10 % 10, v % 10};
-            uint32_t skip = v >= 100 ? 0 : v >= 10 ? 1 : 2;
-            uint32_t word = (3 - skip) << 24;
-            for (uint32_t i = skip; i < 3; ++i) word |= ('0' + digits[i]) << (8 * (i - skip));
-            text[v] = word;
-        }
-    }
-};
-inline constexpr leading_digit_triples leading_triples;
 
 // "%d " of every v from -99 to 99, the text in the low bytes of a word and its
 // length in the top byte: most integer fields of a script are among these, and

@@ -9,19 +9,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cuekit/digit_triples.h"
+
 namespace cuekit::detail {
 
 static_assert(std::endian::native == std::endian::little, "the words are stored lowest byte first");
-
-// The three digits of every v below 1000, in the low three bytes of a word.
-struct digit_triples {
-    uint32_t text[1000];
-    constexpr digit_triples() : text() {
-        for (uint32_t v = 0; v < 1000; ++v)
-            text[v] = ('0' + v / 100) | ('0' + v / 10 % 10) << 8 | ('0' + v % 10) << 16;
-    }
-};
-inline constexpr digit_triples decimal_triples;
 
 // "." and the six digits of v (below 10^6), leading zeros kept, as the first
 // seven bytes of a word: two lookups in a table small enough to stay in the

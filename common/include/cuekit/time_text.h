@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cuekit/digit_triples.h"
+
 namespace cuekit {
 
 // Where a line's other fields are already text (reprise's stored lines, the
 // filters' canonical lines), the time is the one number formatted per output
-// line. format_time gives "%d" of the 32-bit value whose bits it is given. It converts eight digits at once in one 64-bit word, with no chain of
+// line. format_time gives "%d" of the 32-bit value whose bits it is given.
+// Below 10^6 it writes three digits per table lookup and store; above, it
+// converts eight digits at once in one 64-bit word, with no chain of
 // divisions, and stores them with one unaligned write.
 namespace time_text_detail {
 
@@ -58,6 +62,21 @@ inline char* format_time(char* p, uint32_t bits) {
     if constexpr (std::endian::native != std::endian::little) {
         return put_digits_portable(p, v);
     } else {
+        if (v < 1000000) {
+            // The usual times: three digits at a time from the triple tables,
+            // the leading group without its zeros.
+            if (v < 1000) {
+                uint32_t lead = detail::leading_triples.text[v];
+                std::memcpy(p, &lead, 4);
+                return p + (lead >> 24);
+            }
+            uint32_t high = v / 1000;
+            uint32_t lead = detail::leading_triples.text[high];
+            std::memcpy(p, &lead, 4);
+            p += lead >> 24;
+            std::memcpy(p, &detail::decimal_triples.text[v - high * 1000], 4);
+            return p + 3;
+        }
         if (v >= 100000000) {
             // Ten digits at most: the one or two above the last eight first.
             uint32_t top = v / 100000000;
@@ -71,8 +90,8 @@ inline char* format_time(char* p, uint32_t bits) {
             std::memcpy(p, &digits, 8);
             return p + 8;
         }
-        int count = decimal_digits(v);
-        // Shifting right drops the leading zeros, which sit in the low bytes.
+        int count = 7 + (v >= 10000000);
+        // Shifting right drops the leading zero, which sits in the low byte.
         uint64_t digits = eight_digits(v) >> (8 * (8 - count));
         std::memcpy(p, &digits, 8);
         return p + count;
