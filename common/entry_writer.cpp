@@ -106,6 +106,7 @@ char* put_magnitude(char* p, uint64_t m, int e) {
     return put_magnitude(p, m | (uint64_t{1} << 52), static_cast<int>(biased) - 1075);
 }
 
+// Whole parts from 1000 to 2^52, out of line: rare in a script.
 [[gnu::noinline]] char* put_long_whole(char* p, millionths v) { return put_whole_and_millionths(p, v); }
 
 // The values of a script's reals, 2^-12 <= |v| < 2^52: the exponent keeps
@@ -148,7 +149,7 @@ char* put_magnitude(char* p, uint64_t m, int e) {
     return p + 1;
 }
 
-// Magnitudes of 10^6 and more, exactly: rare in a script.
+// Magnitudes of 10^6 and more, exactly, out of line: rare in a script.
 [[gnu::noinline]] char* put_long_magnitude(char* p, uint32_t magnitude) {
     int n = detail::count_digits(magnitude);
     detail::put_digits(p, magnitude, n);
@@ -168,8 +169,9 @@ char* put_magnitude(char* p, uint64_t m, int e) {
     return p + 4;
 }
 
-// Every integer field the common cases leave, exactly, with its blank: out of
-// line, so that the common cases stay small.
+// Every integer field the cases of put_field leave (negative values below -99,
+// magnitudes of 10^6 and more), with its blank: out of line, so that the
+// inlined cases stay small.
 [[gnu::noinline]] char* put_other_field(char* p, int32_t value) {
     uint32_t magnitude = static_cast<uint32_t>(value);
     if (value < 0) {
@@ -177,7 +179,13 @@ char* put_magnitude(char* p, uint64_t m, int e) {
         magnitude = 0u - magnitude;
     }
     if (magnitude - 1000 < 999000) return put_thousands_field(p, magnitude);
-    p = put_long_magnitude(p, magnitude);
+    if (magnitude < 1000) {
+        uint32_t lead = detail::leading_triples.text[magnitude];
+        std::memcpy(p, &lead, 4);
+        p += lead >> 24;
+    } else {
+        p = put_long_magnitude(p, magnitude);
+    }
     *p = ' ';
     return p + 1;
 }
