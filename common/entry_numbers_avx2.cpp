@@ -104,9 +104,10 @@ __attribute__((target("avx2"))) inline bool integer_tokens(const char* p, const 
     y = _mm256_cvtsi256_si32(w);
     flag = _mm_cvtsi128_si32(_mm256_extracti128_si256(w, 1));
     // A sign that is the token's last byte stands alone, with no digit.
-    return (static_cast<uint32_t>(_mm256_movemask_epi8(all_digits)) == 0xFFFFFFFF) &
-           ((static_cast<uint32_t>(_mm256_movemask_epi8(lone_signs)) & 0x80008000) == 0) & (lengths < 16) &
-           _mm256_testz_si256(too_large, too_large);
+    uint32_t digits = static_cast<uint32_t>(_mm256_movemask_epi8(all_digits));
+    uint32_t lone = static_cast<uint32_t>(_mm256_movemask_epi8(lone_signs)) & 0x80008000;
+    int in_range = _mm256_testz_si256(too_large, too_large);
+    return (digits == 0xFFFFFFFF) & (lone == 0) & (lengths < 16) & (in_range != 0);
 }
 
 bool vector_numbers_allowed = true;
@@ -118,12 +119,13 @@ __attribute__((target("avx2"))) bool convert_entry_numbers_avx2(const char* p, c
     int32_t kind_to_x[4], y, flag;
     double angle = 0, zx = 0, zy = 0;
     const char *q5 = p + spans.begin(5), *q6 = p + spans.begin(6), *q7 = p + spans.begin(7);
+    const char *end5 = p + spans.end(5), *end6 = p + spans.end(6), *end7 = p + spans.end(7);
     // Every conversion runs, whatever the others gave: no branch between them.
     bool ok = integer_tokens(p, spans, kind_to_x, y, flag);
     ok &= quick_real(q5, angle);
     ok &= quick_real(q6, zx);
     ok &= quick_real(q7, zy);
-    ok &= (q5 == p + spans.end(5)) & (q6 == p + spans.end(6)) & (q7 == p + spans.end(7));
+    ok &= (q5 == end5) & (q6 == end6) & (q7 == end7);
     if (!ok) return false;
     e.kind = kind_to_x[0];
     e.time = kind_to_x[1];

@@ -67,6 +67,18 @@ bool vector_integer_shape(const std::string& t) {
     return true;
 }
 
+// A real the word scans always take: an optional sign, at most 8 digits on
+// either side of an optional point, at least one digit.
+bool plain_real_shape(const std::string& t) {
+    std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
+    std::size_t whole = 0, fraction = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) ++whole;
+    if (i < t.size() && t[i] == '.') {
+        for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) ++fraction;
+    }
+    return i == t.size() && whole + fraction > 0 && whole <= 8 && fraction <= 8;
+}
+
 // The nine tokens as one entry in a buffer laid out as the reader's window
 // (the data, a '\0', then slack), converted by the vector conversion.
 struct converted_entry {
@@ -116,7 +128,7 @@ bool agrees(const std::vector<std::string>& tokens, const std::string& blank = "
         const std::string& t = tokens[static_cast<std::size_t>(i)];
         library_reading want = integer_field(i) ? read_int(t) : read_real(t);
         all_whole &= want.whole;
-        all_vector &= integer_field(i) ? vector_integer_shape(t) : want.whole;
+        all_vector &= integer_field(i) ? vector_integer_shape(t) : plain_real_shape(t);
         if (!c.converted || !want.whole) continue;
         bool same = integer_field(i) ? int_field(c.entry, i) == want.int_value
                                      : std::bit_cast<uint64_t>(real_field(c.entry, i)) ==
@@ -205,6 +217,22 @@ TEST_F(VectorNumbers, NonDigitsAtEveryPosition) {
     for (const char* t : {"-", "+", "--1", "+-1", "-+1", "1-", "1+", "-1-"}) {
         for (int f : integer_fields) {
             if (!agrees(with_integer(f, t))) return;
+        }
+    }
+}
+
+// The reals are the word scans' to take, but the entry is converted only
+// when each of them ends where its token does.
+TEST_F(VectorNumbers, RealsTakenOnlyWhole) {
+    const char* reals[] = {"1.5", "-.5", "+5.", "0000001", "-0", "1e5", "1E+05", "2.858555e-01", "-1.6988481855E+02",
+                           "0.26272560173793086", "9007199254740993", "12345678901234567890", "1e", "1e+", "1e5e3",
+                           "1.5.3", "1-2", "+-1", ".", "-", "0x1p3", "inf", "-nan", "1e999", "1e-999", "5e-324x",
+                           "0.000000000000000000000000000001"};
+    for (const char* r : reals) {
+        for (int f : {5, 6, 7}) {
+            std::vector<std::string> tokens = {"1", "-22", "+333", "4444", "05", "6.5", "-7.25e+01", "0.125", "9"};
+            tokens[static_cast<std::size_t>(f)] = r;
+            if (!agrees(tokens)) return;
         }
     }
 }
