@@ -14,6 +14,8 @@
 #include "entry_numbers.h"
 #include "token_split.h"
 
+#if defined(__SSE2__)
+
 namespace {
 
 using cuekit::script_entry;
@@ -263,3 +265,5 @@ TEST_F(VectorNumbers, RandomIntegersAgreeWithFscanf) {
 }
 
 }  // namespace
+
+#endif
