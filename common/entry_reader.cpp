@@ -10,6 +10,7 @@
 #include "canonical_line.h"
 #include "canonical_run.h"
 #include "cuekit/diagnostics.h"
+#include "entry_numbers.h"
 #include "number_scanner.h"
 #include "quick_number.h"
 #include "token_split.h"
@@ -244,6 +245,7 @@ entry_reader::entry_reader(input_stream& in)
     wide_scan_ = detail::avx2_usable();
 #if defined(__SSE2__)
     match_run_ = detail::best_run_matcher();
+    convert_numbers_ = detail::vector_numbers_usable() ? detail::convert_entry_numbers_avx2 : convert_tokens;
 #endif
     in_.on_discard(&entry_reader::discard_hook, this);
 }
@@ -305,7 +307,9 @@ read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
         // Stored straight into the caller's entry, only when all nine convert.
         // The ninth number ends at a blank, so within the data.
         detail::token_spans spans;
-        if (detail::split_tokens(p, spans) && convert_tokens(p, spans, entry)) {
+        // What the vector conversion refuses the word scans may still take.
+        if (detail::split_tokens(p, spans) &&
+            (convert_numbers_(p, spans, entry) || (convert_numbers_ != convert_tokens && convert_tokens(p, spans, entry)))) {
             const char* next = spans.next() < detail::split_reach ? p + spans.next() : detail::skip_space(p + spans.end(8));
             in_.consume_to(next);
             if (next == end && !in_.at_end()) finish_blanks();

@@ -6,10 +6,11 @@
 // converts anyway and the reader refuses; there the reader's own rule is
 // checked instead.
 //
-// The reader runs six times per input: with a window larger than the whole
+// The reader runs twelve times per input: with a window larger than the whole
 // input and with a small one (1 to 8192 bytes, picked by the first byte, so
 // that numbers straddle refills), each through read_entry, read_entry_line and
-// read_entry_run. Every variant of the run matcher the processor has (the
+// read_entry_run, each with the vector conversion of numbers (where the
+// processor has it) and with the portable one. Every variant of the run matcher the processor has (the
 // reader uses only the widest) is also held to the byte-by-byte line matcher.
 
 #include <fcntl.h>
@@ -28,6 +29,7 @@
 
 // The matchers' own header is private to the library.
 #include "../common/canonical_run.h"
+#include "../common/entry_numbers.h"
 #include "cuekit/diagnostics.h"
 #include "cuekit/entry_reader.h"
 #include "cuekit/entry_writer.h"
@@ -521,9 +523,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     // Room for the whole input in the first refill, whatever its size.
     std::size_t whole_window = 2 * size + 64;
-    for (std::size_t capacity : {whole_window, small_window(in)}) {
-        for (read_api api : {read_api::entry, read_api::line, read_api::run}) check_reader(in, x, capacity, api);
+    // Each reader with the vector conversion of numbers, where the processor
+    // has it, and with the portable one.
+    for (bool vector_numbers : {true, false}) {
+        cuekit::detail::allow_vector_numbers(vector_numbers);
+        for (std::size_t capacity : {whole_window, small_window(in)}) {
+            for (read_api api : {read_api::entry, read_api::line, read_api::run}) check_reader(in, x, capacity, api);
+        }
     }
+    cuekit::detail::allow_vector_numbers(true);
     check_run_matchers(in);
     return 0;
 }

@@ -26,6 +26,7 @@
 #include "cuekit/entry_writer.h"
 #include "cuekit/filter_loop.h"
 #include "cuekit/output_stream.h"
+#include "entry_numbers.h"
 
 namespace {
 
@@ -39,6 +40,14 @@ constexpr const char* entry_format = "%d %d %d %d %d %lf %lf %lf %d\n";
 
 // Buffer sizes the reader is run with: tiny ones make every number cross refills.
 constexpr std::size_t capacities[] = {1, 2, 3, 7, 16, 64, 4096, std::size_t{1} << 20};
+
+// One CTest entry runs these tests with the vector conversion of numbers
+// turned off, so that the portable one is held to the same texts.
+const bool portable_numbers = [] {
+    bool off = std::getenv("CUEKIT_PORTABLE_NUMBERS") != nullptr;
+    if (off) cuekit::detail::allow_vector_numbers(false);
+    return off;
+}();
 
 // Larger runs for the sweep (an environment variable set by its CTest entry).
 int sweep_factor() {

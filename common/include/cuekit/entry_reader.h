@@ -52,6 +52,10 @@ struct canonical_run {
 };
 
 namespace detail {
+struct token_spans;
+// Converts the nine numbers of an entry whose tokens are known (see entry_numbers.h).
+using numbers_converter = bool (*)(const char* p, const token_spans& spans, script_entry& e);
+
 // Matches the canonical lines from p on (of the data that ends at end) into
 // lines, at most capacity of them, and returns how many.
 using run_matcher = std::size_t (*)(const char* p, const char* end, canonical_run::line* lines, std::size_t capacity);
@@ -159,6 +163,7 @@ private:
     std::size_t window_;
     bool wide_scan_ = false;  // the processor has AVX2 for recognising canonical lines
     detail::run_matcher match_run_ = nullptr;  // the widest the processor has
+    detail::numbers_converter convert_numbers_ = nullptr;  // the fastest the processor has
     // Text that is not the writer's own rarely turns into it line by line: after
     // a few lines in a row that were not canonical, the next ones are converted
     // without looking, which gives the same output.

@@ -1,0 +1,148 @@
+// The integers of an entry converted with no loop and no branch per digit:
+// each token's bytes are moved into place by a byte shuffle chosen by its
+// length, checked, then multiplied and added pairwise into 8-digit groups. Only
+// this file is compiled for AVX2, function by function; the reader calls into
+// it only when the processor says it has AVX2.
+
+#include "entry_numbers.h"
+
+#if defined(__SSE2__)
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "quick_number.h"
+
+namespace cuekit::detail {
+
+namespace {
+
+// Row n moves the first n bytes of a vector to its top, zeros coming in
+// below, so that the last digit is the units digit of the low 8-digit group.
+struct right_aligners {
+    alignas(16) uint8_t row[17][16];
+    constexpr right_aligners() : row{} {
+        for (int n = 0; n <= 16; ++n) {
+            for (int j = 0; j < 16; ++j) row[n][j] = j >= 16 - n ? static_cast<uint8_t>(j - (16 - n)) : 0x80;
+        }
+    }
+};
+constexpr right_aligners aligners;
+
+// Digit values (bytes 0 to 9, most significant first) to 4-digit groups.
+__attribute__((target("avx2"))) inline __m256i fours(__m256i r) {
+    return _mm256_madd_epi16(_mm256_maddubs_epi16(r, _mm256_set1_epi16(0x010A)), _mm256_set1_epi32(0x00010064));
+}
+
+// Pairs of 32-bit lanes (high and low 8-digit groups) to the 64-bit value of each number.
+__attribute__((target("avx2"))) inline __m256i values(__m256i groups) {
+    return _mm256_add_epi64(_mm256_mul_epu32(groups, _mm256_set1_epi64x(100000000)), _mm256_srli_epi64(groups, 32));
+}
+
+// Byte sums over each 128-bit lane, in both of its 64-bit halves.
+__attribute__((target("avx2"))) inline __m256i lane_sums(__m256i m) {
+    __m256i s = _mm256_sad_epu8(m, _mm256_setzero_si256());
+    return _mm256_add_epi64(s, _mm256_shuffle_epi32(s, 0x4E));
+}
+
+// The six integer tokens, two to a vector (one in each 128-bit lane), each
+// token's bytes moved to the top of its lane by the shuffle for its length:
+//   kind | d,  time | x,  y | flag
+// True when every one is an optional sign and 1 to 16 digits with a value
+// in range; the values go to kind_to_x (kind, time, d, x), y and flag.
+__attribute__((target("avx2"))) inline bool integer_tokens(const char* p, const token_spans& spans,
+                                                           int32_t (&kind_to_x)[4], int32_t& y, int32_t& flag) {
+    static constexpr int lanes[3][2] = {{0, 2}, {1, 3}, {4, 8}};
+    const __m256i zero_char = _mm256_set1_epi8('0'), nine = _mm256_set1_epi8(9);
+    const __m256i plus = _mm256_set1_epi8('+' - '0'), minus = _mm256_set1_epi8('-' - '0');
+    // 0xFF in the first byte of each lane: shuffled like the token, it marks
+    // where the token's first byte went.
+    const __m256i first = _mm256_setr_epi64x(0xFF, 0, 0xFF, 0);
+    __m256i digit_values[3], negative[3];
+    __m256i all_digits = _mm256_set1_epi8(-1), lone_signs = _mm256_setzero_si256();
+    unsigned lengths = 0;
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        unsigned a = spans.begin(lanes[k][0]), b = spans.begin(lanes[k][1]);
+        unsigned la = spans.end(lanes[k][0]) - a, lb = spans.end(lanes[k][1]) - b;
+        lengths |= (la - 1) | (lb - 1);
+        __m256i x = _mm256_sub_epi8(
+            _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + b), reinterpret_cast<const __m128i*>(p + a)),
+            zero_char);
+        __m256i rows = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(aligners.row[lb < 16 ? lb : 16]),
+                                           reinterpret_cast<const __m128i*>(aligners.row[la < 16 ? la : 16]));
+        __m256i r = _mm256_shuffle_epi8(x, rows);
+        __m256i at_first = _mm256_shuffle_epi8(first, rows);
+        __m256i minus_bytes = _mm256_cmpeq_epi8(r, minus);
+        __m256i sign = _mm256_and_si256(_mm256_or_si256(_mm256_cmpeq_epi8(r, plus), minus_bytes), at_first);
+        // A sign is no digit: masked to zero, it drops out of the value.
+        r = _mm256_andnot_si256(sign, r);
+        all_digits = _mm256_and_si256(all_digits, _mm256_cmpeq_epi8(_mm256_min_epu8(r, nine), r));
+        lone_signs = _mm256_or_si256(lone_signs, sign);
+        negative[k] = _mm256_and_si256(minus_bytes, at_first);
+        digit_values[k] = r;
+    }
+    const __m256i ten_thousands = _mm256_set1_epi32(0x00012710);
+    __m256i f0 = fours(digit_values[0]), f1 = fours(digit_values[1]), f2 = fours(digit_values[2]);
+    // kind, time, d, x in the four 64-bit lanes; then y, y, flag, flag.
+    __m256i v = values(_mm256_madd_epi16(_mm256_packus_epi32(f0, f1), ten_thousands));
+    __m256i w = values(_mm256_madd_epi16(_mm256_packus_epi32(f2, f2), ten_thousands));
+    // Whether each is negative, 0 or 1 in the same lanes. The mark of a sign
+    // lies somewhere in its lane's 16 bytes: summed, it shows in both halves.
+    const __m256i one = _mm256_set1_epi64x(1), largest = _mm256_set1_epi64x(0x7FFFFFFF);
+    __m256i nv = _mm256_and_si256(_mm256_blend_epi32(lane_sums(negative[0]), lane_sums(negative[1]), 0xCC), one);
+    __m256i nw = _mm256_and_si256(lane_sums(negative[2]), one);
+    __m256i too_large = _mm256_or_si256(_mm256_cmpgt_epi64(v, _mm256_add_epi64(largest, nv)),
+                                        _mm256_cmpgt_epi64(w, _mm256_add_epi64(largest, nw)));
+    // Two's complement negation where negative: (v ^ -n) + n.
+    __m256i mv = _mm256_sub_epi64(_mm256_setzero_si256(), nv), mw = _mm256_sub_epi64(_mm256_setzero_si256(), nw);
+    v = _mm256_sub_epi64(_mm256_xor_si256(v, mv), mv);
+    w = _mm256_sub_epi64(_mm256_xor_si256(w, mw), mw);
+    __m256i low_halves = _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(kind_to_x), _mm256_castsi256_si128(low_halves));
+    y = _mm256_cvtsi256_si32(w);
+    flag = _mm_cvtsi128_si32(_mm256_extracti128_si256(w, 1));
+    // A sign that is the token's last byte stands alone, with no digit.
+    uint32_t digits = static_cast<uint32_t>(_mm256_movemask_epi8(all_digits));
+    uint32_t lone = static_cast<uint32_t>(_mm256_movemask_epi8(lone_signs)) & 0x80008000;
+    int in_range = _mm256_testz_si256(too_large, too_large);
+    return (digits == 0xFFFFFFFF) & (lone == 0) & (lengths < 16) & (in_range != 0);
+}
+
+bool vector_numbers_allowed = true;
+
+}  // namespace
+
+__attribute__((target("avx2"))) bool convert_entry_numbers_avx2(const char* p, const token_spans& spans,
+                                                                 script_entry& e) {
+    int32_t kind_to_x[4], y, flag;
+    double angle = 0, zx = 0, zy = 0;
+    const char *q5 = p + spans.begin(5), *q6 = p + spans.begin(6), *q7 = p + spans.begin(7);
+    const char *end5 = p + spans.end(5), *end6 = p + spans.end(6), *end7 = p + spans.end(7);
+    // Every conversion runs, whatever the others gave: no branch between them.
+    bool ok = integer_tokens(p, spans, kind_to_x, y, flag);
+    ok &= quick_real(q5, angle);
+    ok &= quick_real(q6, zx);
+    ok &= quick_real(q7, zy);
+    ok &= (q5 == end5) & (q6 == end6) & (q7 == end7);
+    if (!ok) return false;
+    e.kind = kind_to_x[0];
+    e.time = kind_to_x[1];
+    e.d = kind_to_x[2];
+    e.x = kind_to_x[3];
+    e.y = y;
+    e.angle = angle;
+    e.zx = zx;
+    e.zy = zy;
+    e.flag = flag;
+    return true;
+}
+
+bool vector_numbers_usable() { return vector_numbers_allowed && __builtin_cpu_supports("avx2"); }
+
+void allow_vector_numbers(bool allowed) { vector_numbers_allowed = allowed; }
+
+}  // namespace cuekit::detail
+
+#endif

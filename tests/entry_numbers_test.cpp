@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cuekit/input_stream.h"
+#include "cuekit/script_entry.h"
+#include "entry_numbers.h"
+#include "token_split.h"
+
+#if defined(__SSE2__)
+
+namespace {
+
+using cuekit::script_entry;
+
+bool integer_field(int i) { return i < 5 || i == 8; }
+
+int32_t& int_field(script_entry& e, int i) {
+    int32_t* fields[] = {&e.kind, &e.time, &e.d, &e.x, &e.y, nullptr, nullptr, nullptr, &e.flag};
+    return *fields[i];
+}
+double& real_field(script_entry& e, int i) {
+    double* fields[] = {nullptr, nullptr, nullptr, nullptr, nullptr, &e.angle, &e.zx, &e.zy, nullptr};
+    return *fields[i];
+}
+
+// What the library makes of a token taken on its own: whether fscanf's
+// conversion takes exactly its bytes, and the value.
+struct library_reading {
+    bool whole = false;
+    int32_t int_value = 0;
+    double real_value = 0;
+};
+
+library_reading read_int(const std::string& token) {
+    library_reading r;
+    int used = -1;
+    if (std::sscanf(token.c_str(), "%d%n", &r.int_value, &used) == 1 && used == static_cast<int>(token.size())) {
+        // Our range rule: the digits' value, leading zeros aside, lies in 32 bits.
+        long long v = 0;
+        std::size_t i = token[0] == '+' || token[0] == '-' ? 1 : 0;
+        for (; i < token.size() && v <= 1LL << 40; ++i) v = v * 10 + (token[i] - '0');
+        r.whole = v <= (token[0] == '-' ? 2147483648LL : 2147483647LL);
+    }
+    return r;
+}
+
+library_reading read_real(const std::string& token) {
+    library_reading r;
+    int used = -1;
+    r.whole = std::sscanf(token.c_str(), "%lf%n", &r.real_value, &used) == 1 && used == static_cast<int>(token.size()) &&
+              std::isfinite(r.real_value);
+    return r;
+}
+
+// Up to 16 bytes of an optional sign and digits: what the vector conversion
+// must take itself rather than leave to the word scans.
+bool vector_integer_shape(const std::string& t) {
+    std::size_t s = t[0] == '+' || t[0] == '-' ? 1 : 0;
+    if (t.size() > 16 || t.size() <= s) return false;
+    for (std::size_t i = s; i < t.size(); ++i) if (t[i] < '0' || t[i] > '9') return false;
+    return true;
+}
+
+// A real the word scans always take: an optional sign, at most 8 digits on
+// either side of an optional point, at least one digit.
+bool plain_real_shape(const std::string& t) {
+    std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
+    std::size_t whole = 0, fraction = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) ++whole;
+    if (i < t.size() && t[i] == '.') {
+        for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) ++fraction;
+    }
+    return i == t.size() && whole + fraction > 0 && whole <= 8 && fraction <= 8;
+}
+
+// The nine tokens as one entry in a buffer laid out as the reader's window
+// (the data, a '\0', then slack), converted by the vector conversion.
+struct converted_entry {
+    bool split = false;
+    bool converted = false;
+    bool written_when_refused = false;
+    script_entry entry{};
+};
+
+converted_entry convert(const std::vector<std::string>& tokens, const std::string& blank, std::size_t lead) {
+    std::string text(lead, ' ');
+    for (std::size_t i = 0; i < tokens.size(); ++i) text += (i == 0 ? "" : blank) + tokens[i];
+    text += "\n1 2 3 4 5 6 7 8 9\n";
+    std::vector<char> buffer(text.size() + 1 + cuekit::input_stream::slack + 256, '\0');
+    std::memcpy(buffer.data(), text.data(), text.size());
+    const char* p = buffer.data() + lead;
+    converted_entry c;
+    cuekit::detail::token_spans spans;
+    c.split = cuekit::detail::split_tokens(p, spans);
+    if (c.split) {
+        const script_entry untouched{0x5eed, 0x5eed, 0x5eed, 0x5eed, 0x5eed, -1.5, -1.5, -1.5, 0x5eed};
+        c.entry = untouched;
+        c.converted = cuekit::detail::convert_entry_numbers_avx2(p, spans, c.entry);
+        c.written_when_refused = !c.converted && std::memcmp(&c.entry, &untouched, sizeof c.entry) != 0;
+    }
+    return c;
+}
+
+std::string shown_entry(const std::vector<std::string>& tokens) {
+    std::string s;
+    for (const std::string& t : tokens) s += "[" + t + "] ";
+    return s;
+}
+
+// Holds one conversion to the library: a converted entry has every field as
+// fscanf reads it, and an entry of the shapes the vector code takes must be
+// converted. Returns false after reporting a fault.
+bool agrees(const std::vector<std::string>& tokens, const std::string& blank = " ", std::size_t lead = 0) {
+    converted_entry c = convert(tokens, blank, lead);
+    if (!c.split) return true;  // longer than the split's reach: never converted this way
+    if (c.written_when_refused) {
+        ADD_FAILURE() << "a refused entry was written: " << shown_entry(tokens);
+        return false;
+    }
+    bool all_whole = true, all_vector = true;
+    for (int i = 0; i < 9; ++i) {
+        const std::string& t = tokens[static_cast<std::size_t>(i)];
+        library_reading want = integer_field(i) ? read_int(t) : read_real(t);
+        all_whole &= want.whole;
+        all_vector &= integer_field(i) ? vector_integer_shape(t) : plain_real_shape(t);
+        if (!c.converted || !want.whole) continue;
+        bool same = integer_field(i) ? int_field(c.entry, i) == want.int_value
+                                     : std::bit_cast<uint64_t>(real_field(c.entry, i)) ==
+                                           std::bit_cast<uint64_t>(want.real_value);
+        if (!same) {
+            ADD_FAILURE() << shown_entry(tokens) << "field " << i << ": fscanf "
+                          << (integer_field(i) ? std::to_string(want.int_value) : std::to_string(want.real_value))
+                          << ", converted "
+                          << (integer_field(i) ? std::to_string(int_field(c.entry, i))
+                                               : std::to_string(real_field(c.entry, i)));
+            return false;
+        }
+    }
+    if (c.converted && !all_whole) {
+        ADD_FAILURE() << shown_entry(tokens) << "converted, but not every token is wholly a number in range";
+        return false;
+    }
+    if (!c.converted && all_whole && all_vector) {
+        ADD_FAILURE() << shown_entry(tokens) << "refused, though every token is of the shapes taken";
+        return false;
+    }
+    return true;
+}
+
+// The entry with token t in integer field f and plain numbers elsewhere.
+std::vector<std::string> with_integer(int f, const std::string& t) {
+    std::vector<std::string> tokens = {"1", "-22", "+333", "4444", "05", "6.5", "-7.25e+01", "0.125", "9"};
+    tokens[static_cast<std::size_t>(f)] = t;
+    return tokens;
+}
+
+constexpr int integer_fields[] = {0, 1, 2, 3, 4, 8};
+
+class VectorNumbers : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2: the vector conversion is never used";
+    }
+};
+
+TEST_F(VectorNumbers, IntegersOfEveryLengthSignAndLeadingZeros) {
+    for (int length = 1; length <= 18; ++length) {
+        for (const char* sign : {"", "+", "-"}) {
+            int digits = length - static_cast<int>(std::strlen(sign));
+            if (digits < 1) continue;
+            std::vector<std::string> forms = {std::string(static_cast<std::size_t>(digits), '9'),
+                                              std::string(static_cast<std::size_t>(digits - 1), '0') + "7",
+                                              "1" + std::string(static_cast<std::size_t>(digits - 1), '0')};
+            for (const std::string& d : forms) {
+                for (int f : integer_fields) {
+                    if (!agrees(with_integer(f, sign + d))) return;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(VectorNumbers, IntegersAtTheRangeBounds) {
+    const char* bounds[] = {"2147483647",       "2147483648",        "-2147483648",        "-2147483649",
+                            "+2147483647",      "+2147483648",       "0002147483647",      "-0002147483648",
+                            "-00002147483649",  "4294967295",        "4294967296",         "-4294967296",
+                            "9999999999999999", "-9999999999999999", "+000000000000000",   "-0",
+                            "0000000000000000", "00000000000000000", "-000000000000002147483648"};
+    for (const char* b : bounds) {
+        for (int f : integer_fields) {
+            if (!agrees(with_integer(f, b))) return;
+        }
+    }
+}
+
+// Every byte that is not a digit, at every position of a token, and signs
+// alone or doubled.
+TEST_F(VectorNumbers, NonDigitsAtEveryPosition) {
+    const std::string base = "-123456789012345";
+    for (std::size_t length = 1; length <= base.size(); ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (int c = 1; c < 256; ++c) {
+                bool blank = c == ' ' || (c >= '\t' && c <= '\r');
+                if (blank || (c >= '0' && c <= '9')) continue;
+                std::string t = base.substr(0, length);
+                t[at] = static_cast<char>(c);
+                if (!agrees(with_integer(static_cast<int>(at % 6 == 5 ? 8 : at % 6), t))) return;
+            }
+        }
+    }
+    for (const char* t : {"-", "+", "--1", "+-1", "-+1", "1-", "1+", "-1-"}) {
+        for (int f : integer_fields) {
+            if (!agrees(with_integer(f, t))) return;
+        }
+    }
+}
+
+// The reals are the word scans' to take, but the entry is converted only
+// when each of them ends where its token does.
+TEST_F(VectorNumbers, RealsTakenOnlyWhole) {
+    const char* reals[] = {"1.5", "-.5", "+5.", "0000001", "-0", "1e5", "1E+05", "2.858555e-01", "-1.6988481855E+02",
+                           "0.26272560173793086", "9007199254740993", "12345678901234567890", "1e", "1e+", "1e5e3",
+                           "1.5.3", "1-2", "+-1", ".", "-", "0x1p3", "inf", "-nan", "1e999", "1e-999", "5e-324x",
+                           "0.000000000000000000000000000001"};
+    for (const char* r : reals) {
+        for (int f : {5, 6, 7}) {
+            std::vector<std::string> tokens = {"1", "-22", "+333", "4444", "05", "6.5", "-7.25e+01", "0.125", "9"};
+            tokens[static_cast<std::size_t>(f)] = r;
+            if (!agrees(tokens)) return;
+        }
+    }
+}
+
+// Random entries of integers mostly of the shapes taken, some just outside
+// them, at every offset and with all kinds of blanks between.
+TEST_F(VectorNumbers, RandomIntegersAgreeWithFscanf) {
+    std::mt19937_64 rng(6061);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
+    auto integer = [&]() {
+        std::string s = pick(10) < 3 ? (pick(2) == 0 ? "-" : "+") : "";
+        int zeros = pick(10) < 3 ? pick(12) : 0;
+        s += std::string(static_cast<std::size_t>(zeros), '0');
+        int n = 1 + pick(pick(4) == 0 ? 12 : 6);
+        for (int i = 0; i < n; ++i) s += static_cast<char>('0' + pick(10));
+        if (pick(50) == 0) s[static_cast<std::size_t>(pick(static_cast<int>(s.size())))] = "+-.eEx/:"[pick(8)];
+        if (pick(200) == 0) s = pick(2) == 0 ? "-2147483648" : "2147483648";
+        return s;
+    };
+    static const char* blanks[] = {" ", "\t", "  ", "\n", " \r\n"};
+    static const char* reals[] = {"6.5", "-7.25e+01", "0.125", "1", "-0", "+.5", "3.", "1e5"};
+    int entries = 400000;
+    for (int k = 0; k < entries; ++k) {
+        std::vector<std::string> tokens(9);
+        for (int i = 0; i < 9; ++i) tokens[static_cast<std::size_t>(i)] = integer_field(i) ? integer() : reals[pick(8)];
+        if (!agrees(tokens, blanks[pick(5)], static_cast<std::size_t>(pick(32)))) return;
+    }
+}
+
+}  // namespace
+
+#endif
