@@ -52,6 +52,17 @@ struct canonical_run {
 };
 
 namespace detail {
+struct token_spans;
+// The byte scans of the reader that come in one variant per vector width
+// (SSE2, AVX2, AVX-512); the reader takes the widest the processor has.
+struct scan_variant {
+    const char* name;
+    // Where the next entry's nine tokens lie (null without SSE2, where the
+    // reader takes every entry by the rules alone).
+    bool (*split_tokens)(const char* p, token_spans& spans);
+    std::uint64_t (*count_newlines)(const char* begin, const char* end);
+};
+
 // Matches the canonical lines from p on (of the data that ends at end) into
 // lines, at most capacity of them, and returns how many.
 using run_matcher = std::size_t (*)(const char* p, const char* end, canonical_run::line* lines, std::size_t capacity);
@@ -86,6 +97,8 @@ class entry_reader {
 public:
     // Takes over the stream's discard hook (to count lines).
     explicit entry_reader(input_stream& in);
+    // The same with the given scans (the tests run every variant).
+    entry_reader(input_stream& in, const detail::scan_variant& scans);
     entry_reader(const entry_reader&) = delete;
     entry_reader& operator=(const entry_reader&) = delete;
 
@@ -148,7 +161,12 @@ private:
     friend class stream_cursor;
 
     read_outcome read(script_entry& entry, canonical_line* line);
+    read_outcome read_converted(const char* p, const char* end, script_entry& entry);
+    read_outcome read_by_rules(const char* p, const char* end, script_entry& entry);
     read_outcome read_run(script_entry& entry, canonical_run& run);
+    read_outcome refill_and_read_run(script_entry& entry, canonical_run& run);
+    read_outcome skip_blanks_and_read_run(script_entry& entry, canonical_run& run);
+    read_outcome read_canonical_run(const char* p, const char* end, script_entry& entry, canonical_run& run);
     read_outcome read_streaming(script_entry& entry);
     void finish_blanks();
     std::uint64_t line_at(const char* p);
@@ -159,6 +177,8 @@ private:
     std::size_t window_;
     bool wide_scan_ = false;  // the processor has AVX2 for recognising canonical lines
     detail::run_matcher match_run_ = nullptr;  // the widest the processor has
+    bool (*split_tokens_)(const char* p, detail::token_spans& spans);
+    std::uint64_t (*count_newlines_)(const char* begin, const char* end);
     // Text that is not the writer's own rarely turns into it line by line: after
     // a few lines in a row that were not canonical, the next ones are converted
     // without looking, which gives the same output.
