@@ -340,7 +340,7 @@ read_outcome entry_reader::read_run(script_entry& entry, canonical_run& run) {
 }
 
 // After it the window holds what read_run needs, or all that is left of the
-// input, so read_run does not come back here but for blanks that fill it.
+// input, so read_run does not come back here.
 [[gnu::noinline]] read_outcome entry_reader::refill_and_read_run(script_entry& entry, canonical_run& run) {
     in_.fill(window_);
     return read_run(entry, run);
@@ -348,9 +348,14 @@ read_outcome entry_reader::read_run(script_entry& entry, canonical_run& run) {
 
 // A read usually starts at its first number, since the one before took the
 // blanks after it, except those that ran to the end of the window. Skipping
-// them before a refill or after it comes to the same.
+// them before a refill or after it comes to the same; read_run then finds a
+// number or the end of the input.
 [[gnu::noinline]] read_outcome entry_reader::skip_blanks_and_read_run(script_entry& entry, canonical_run& run) {
-    in_.consume_to(detail::skip_space(in_.data()));
+    for (;;) {
+        in_.consume_to(detail::skip_space(in_.data()));
+        if (in_.available() != 0 || in_.at_end()) break;
+        in_.fill(window_);
+    }
     return read_run(entry, run);
 }
 
