@@ -254,9 +254,10 @@ std::uint64_t entry_reader::line_at(const char* p) {
 read_outcome entry_reader::read_converted(const char* p, const char* end, script_entry& entry) {
 #if defined(__SSE2__)
     detail::token_spans spans;
-    if (end - p >= 64 && split_tokens_(p, spans) && convert_tokens(p, spans, entry)) {
+    unsigned after = 0;
+    if (end - p >= 64 && (after = split_tokens_(p, spans)) != 0 && convert_tokens(p, spans, entry)) {
         // The ninth number ends at a blank, so within the data.
-        const char* next = spans.next() < detail::split_reach ? p + spans.next() : detail::skip_space(p + spans.end(8));
+        const char* next = after < detail::split_reach ? p + after : detail::skip_space(p + spans.end(8));
         in_.consume_to(next);
         if (next == end && !in_.at_end()) finish_blanks();
         ++entries_;

@@ -53,21 +53,24 @@ alignas(64) constexpr unsigned char byte_positions[split_reach] = {
 
 }  // namespace
 
-__attribute__((target("avx2"))) bool split_tokens_avx2(const char* p, token_spans& spans) {
+__attribute__((target("avx2"))) unsigned split_tokens_avx2(const char* p, token_spans& spans) {
     uint64_t low = space_bits_avx2(p), high = space_bits_avx2(p + 64);
     uint64_t edges[2] = {low ^ (low << 1 | 1), high ^ (high << 1 | low >> 63)};
     unsigned count = 0;
     write_edges<0, 12>(edges, spans, count);
     if (count < 19) write_edges<12, 16>(edges, spans, count);
     spans.count = count;
-    return count >= 18;
+    return count >= 18 ? spans.next() : 0;
 }
 
 // The edges of the first 64 bytes are packed to the front of spans.edges and
 // those of the next 64 right after them, overwriting what lies past the
 // first: no branch on how many there are. The second block ends by byte 128
-// of spans.edges, within its size.
-__attribute__((target("avx512bw,avx512vbmi2,popcnt"))) bool split_tokens_avx512(const char* p, token_spans& spans) {
+// of spans.edges, within its size. The 19th edge, the next start, is the
+// lowest set bit left after a bit deposit of bit 18 (or of the bits still
+// wanted) into the edge mask that holds it.
+__attribute__((target("avx512bw,avx512vbmi2,popcnt,bmi,bmi2"))) unsigned split_tokens_avx512(const char* p,
+                                                                                            token_spans& spans) {
     const __m512i table = _mm512_load_si512(space_table.bytes);
     uint64_t low = space_bits_avx512(p, table), high = space_bits_avx512(p + 64, table);
     uint64_t low_edges = low ^ (low << 1 | 1), high_edges = high ^ (high << 1 | low >> 63);
@@ -78,7 +81,12 @@ __attribute__((target("avx512bw,avx512vbmi2,popcnt"))) bool split_tokens_avx512(
     _mm512_storeu_si512(spans.edges + first_count, second);
     unsigned count = first_count + static_cast<unsigned>(std::popcount(high_edges));
     spans.count = count;
-    return count >= 18;
+    uint64_t in_first = _pdep_u64(uint64_t{1} << 18, low_edges);
+    uint64_t in_second = first_count <= 18 ? _pdep_u64(uint64_t{1} << (18 - first_count), high_edges) : 0;
+    unsigned next = in_first != 0    ? static_cast<unsigned>(std::countr_zero(in_first))
+                    : in_second != 0 ? 64 + static_cast<unsigned>(std::countr_zero(in_second))
+                                     : static_cast<unsigned>(split_reach);
+    return count >= 18 ? next : 0;
 }
 
 }  // namespace cuekit::detail

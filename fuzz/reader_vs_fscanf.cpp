@@ -538,7 +538,8 @@ void check_token_splits(input_text in) {
         if (n < 19) edges[18] = static_cast<unsigned>(reach);
         for (const cuekit::detail::scan_variant& scans : variants) {
             cuekit::detail::token_spans spans;
-            bool ok = scans.split_tokens(p, spans);
+            unsigned next = scans.split_tokens(p, spans);
+            bool ok = next != 0;
             std::string name = std::string(scans.name) + " token split at byte " + std::to_string(at);
             if (ok != (n >= 18)) disagree(in, name.c_str(), ok ? "finds nine tokens" : "misses the nine tokens");
             if (!ok) continue;
@@ -549,8 +550,9 @@ void check_token_splits(input_text in) {
                                                    ", the byte loop " + std::to_string(edges[i]));
                 }
             }
-            if (spans.next() != edges[18]) {
-                disagree(in, name.c_str(), "next at " + std::to_string(spans.next()) + ", the byte loop " +
+            if (next != edges[18] || spans.next() != edges[18]) {
+                disagree(in, name.c_str(), "next at " + std::to_string(next) + " (spans say " +
+                                               std::to_string(spans.next()) + "), the byte loop " +
                                                std::to_string(edges[18]));
             }
         }

@@ -821,7 +821,8 @@ std::string split_difference(const char* p) {
     split_answer want = split_by_bytes(p);
     for (const cuekit::detail::scan_variant& scans : scan_variants()) {
         cuekit::detail::token_spans spans;
-        bool ok = scans.split_tokens(p, spans);
+        unsigned next = scans.split_tokens(p, spans);
+        bool ok = next != 0;
         auto where = [&] { return std::string(scans.name) + " split of " + shown(std::string(p, cuekit::detail::split_reach)) + ": "; };
         if (ok != want.ok) return where() + (ok ? "an entry where there is none" : "no entry where there is one");
         if (!ok) continue;
@@ -832,8 +833,9 @@ std::string split_difference(const char* p) {
                        std::to_string(want.edges[2 * i + 1]) + ")";
             }
         }
-        if (spans.next() != want.edges[18]) {
-            return where() + "next at " + std::to_string(spans.next()) + ", not " + std::to_string(want.edges[18]);
+        if (next != want.edges[18] || spans.next() != want.edges[18]) {
+            return where() + "next at " + std::to_string(next) + " (spans say " + std::to_string(spans.next()) +
+                   "), not " + std::to_string(want.edges[18]);
         }
     }
     return "";

@@ -57,9 +57,10 @@ struct token_spans;
 // (SSE2, AVX2, AVX-512); the reader takes the widest the processor has.
 struct scan_variant {
     const char* name;
-    // Where the next entry's nine tokens lie (null without SSE2, where the
-    // reader takes every entry by the rules alone).
-    bool (*split_tokens)(const char* p, token_spans& spans);
+    // Where the next entry's nine tokens lie, and where the entry after it
+    // starts (0: not all in the reach). Null without SSE2, where the reader
+    // takes every entry by the rules alone.
+    unsigned (*split_tokens)(const char* p, token_spans& spans);
     std::uint64_t (*count_newlines)(const char* begin, const char* end);
 };
 
@@ -177,7 +178,7 @@ private:
     std::size_t window_;
     bool wide_scan_ = false;  // the processor has AVX2 for recognising canonical lines
     detail::run_matcher match_run_ = nullptr;  // the widest the processor has
-    bool (*split_tokens_)(const char* p, detail::token_spans& spans);
+    unsigned (*split_tokens_)(const char* p, detail::token_spans& spans);
     std::uint64_t (*count_newlines_)(const char* begin, const char* end);
     // Text that is not the writer's own rarely turns into it line by line: after
     // a few lines in a row that were not canonical, the next ones are converted
