@@ -322,12 +322,8 @@ read_outcome entry_reader::read_by_rules(const char* p, const char* end, script_
     return read_streaming(entry);
 }
 
-// Every call of a filter's read comes here; for text that is not the writer's
-// own it goes straight on to read_converted, and keeps nothing across a call:
-// the rarer refill and canonical runs are other functions, tail calls.
-read_outcome entry_reader::read_run(script_entry& entry, canonical_run& run) {
-    if (failure_ != failure::none) return read_outcome::failed;
-    if (in_.available() < window_ && !in_.at_end()) return refill_and_read_run(entry, run);
+// The part of read_run after the refill test.
+[[gnu::always_inline]] inline read_outcome entry_reader::read_run_in_window(script_entry& entry, canonical_run& run) {
     const char* end = in_.data() + in_.available();
     const char* p = in_.data();
     if (detail::is_space_byte(*p)) return skip_blanks_and_read_run(entry, run);
@@ -340,11 +336,21 @@ read_outcome entry_reader::read_run(script_entry& entry, canonical_run& run) {
     return read_canonical_run(p, end, entry, run);
 }
 
-// After it the window holds what read_run needs, or all that is left of the
-// input, so read_run does not come back here.
+// Every call of a filter's read comes here; for text that is not the writer's
+// own it goes straight on to read_converted, and keeps nothing across a call:
+// the rarer refill, leading blanks and canonical runs are other functions,
+// tail calls.
+read_outcome entry_reader::read_run(script_entry& entry, canonical_run& run) {
+    if (failure_ != failure::none) return read_outcome::failed;
+    if (in_.available() < window_ && !in_.at_end()) return refill_and_read_run(entry, run);
+    return read_run_in_window(entry, run);
+}
+
+// After a refill the window holds what read_run needs, or all that is left of
+// the input: no second refill is tried.
 [[gnu::noinline]] read_outcome entry_reader::refill_and_read_run(script_entry& entry, canonical_run& run) {
     in_.fill(window_);
-    return read_run(entry, run);
+    return read_run_in_window(entry, run);
 }
 
 // A read usually starts at its first number, since the one before took the
@@ -360,8 +366,8 @@ read_outcome entry_reader::read_run(script_entry& entry, canonical_run& run) {
     return read_run(entry, run);
 }
 
-[[gnu::noinline]] read_outcome entry_reader::read_canonical_run(const char* p, const char* end, script_entry& entry,
-                                              canonical_run& run) {
+[[gnu::noinline]] read_outcome entry_reader::read_canonical_run(const char* p, const char* end,
+                                                                script_entry& entry, canonical_run& run) {
 #if defined(__SSE2__)
     std::size_t n = match_run_(p, end, run.lines, canonical_run::capacity);
     if (n != 0) {

@@ -165,6 +165,7 @@ private:
     read_outcome read_converted(const char* p, const char* end, script_entry& entry);
     read_outcome read_by_rules(const char* p, const char* end, script_entry& entry);
     read_outcome read_run(script_entry& entry, canonical_run& run);
+    read_outcome read_run_in_window(script_entry& entry, canonical_run& run);
     read_outcome refill_and_read_run(script_entry& entry, canonical_run& run);
     read_outcome skip_blanks_and_read_run(script_entry& entry, canonical_run& run);
     read_outcome read_canonical_run(const char* p, const char* end, script_entry& entry, canonical_run& run);
