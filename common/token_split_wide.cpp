@@ -8,6 +8,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <bit>
 
 namespace cuekit::detail {
@@ -81,11 +82,16 @@ __attribute__((target("avx512bw,avx512vbmi2,popcnt,bmi,bmi2"))) unsigned split_t
     _mm512_storeu_si512(spans.edges + first_count, second);
     unsigned count = first_count + static_cast<unsigned>(std::popcount(high_edges));
     spans.count = count;
-    uint64_t in_first = _pdep_u64(uint64_t{1} << 18, low_edges);
-    uint64_t in_second = first_count <= 18 ? _pdep_u64(uint64_t{1} << (18 - first_count), high_edges) : 0;
-    unsigned next = in_first != 0    ? static_cast<unsigned>(std::countr_zero(in_first))
-                    : in_second != 0 ? 64 + static_cast<unsigned>(std::countr_zero(in_second))
-                                     : static_cast<unsigned>(split_reach);
+    // Both picks are made, with no branch on which holds the edge (for untidy
+    // text either may). A pick in the first 64 bytes is below 64 and below
+    // any in the second; none there gives 64, moved up past them all (to
+    // 192), so that the lower pick wins. The second pick means something only
+    // where the first 64 bytes hold at most 18 edges; none there gives 64 +
+    // 64, the reach.
+    unsigned first_pick = static_cast<unsigned>(std::countr_zero(_pdep_u64(uint64_t{1} << 18, low_edges)));
+    unsigned second_pick =
+        64 + static_cast<unsigned>(std::countr_zero(_pdep_u64(uint64_t{1} << ((18 - first_count) & 63), high_edges)));
+    unsigned next = std::min(first_pick | (first_pick & 64) << 1, second_pick);
     return count >= 18 ? next : 0;
 }
 
