@@ -11,8 +11,10 @@
 #include "canonical_run.h"
 #include "cuekit/diagnostics.h"
 #include "entry_numbers.h"
+#include "newline_count.h"
 #include "number_scanner.h"
 #include "quick_number.h"
+#include "scan_variants.h"
 #include "token_split.h"
 
 namespace cuekit {
@@ -43,34 +45,6 @@ struct buffer_cursor {
     void take() { ++p; }
     void begin_field(int) {}
 };
-
-std::uint64_t count_newlines(const char* p, const char* end) {
-    std::uint64_t n = 0;
-#if defined(__SSE2__)
-    // Per-byte counts of matches (0 - (-1) per line feed) in 16 lanes, summed
-    // into two 64-bit lanes before a lane could pass 255.
-    const __m128i newline = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
-    while (end - p >= 16) {
-        __m128i counts = zero;
-        for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16) {
-            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(b, newline));
-        }
-        __m128i sums = _mm_sad_epu8(counts, zero);
-        n += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
-             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-    }
-#endif
-    for (; end - p >= 8; p += 8) {
-        std::uint64_t x = detail::load_word(p) ^ 0x0A0A0A0A0A0A0A0A;
-        // The high bit of each byte is clear exactly where x is zero; one bit
-        // per line feed, summed by a multiplication.
-        std::uint64_t y = ((x & 0x7F7F7F7F7F7F7F7F) + 0x7F7F7F7F7F7F7F7F) | x;
-        n += (((~y & 0x8080808080808080) >> 7) * 0x0101010101010101) >> 56;
-    }
-    for (; p != end; ++p) n += *p == '\n';
-    return n;
-}
 
 }  // namespace
 
@@ -239,8 +213,13 @@ int scan_fields(Cursor& c, script_entry& e, detail::real_digits& digits, stop& w
 
 }  // namespace
 
-entry_reader::entry_reader(input_stream& in)
-    : in_(in), window_(std::min(preferred_window, std::max<std::size_t>(1, in.capacity() / 2))) {
+entry_reader::entry_reader(input_stream& in) : entry_reader(in, detail::best_scan_variant()) {}
+
+entry_reader::entry_reader(input_stream& in, const detail::scan_variant& scans)
+    : in_(in),
+      window_(std::min(preferred_window, std::max<std::size_t>(1, in.capacity() / 2))),
+      split_tokens_(scans.split_tokens),
+      count_newlines_(scans.count_newlines) {
     counted_offset_ = in_.offset_of(in_.data());
     wide_scan_ = detail::avx2_usable();
 #if defined(__SSE2__)
@@ -257,17 +236,39 @@ void entry_reader::discard_hook(void* self, const char* begin, const char* end) 
 void entry_reader::count_discarded(const char*, const char* end) {
     std::uint64_t end_offset = in_.offset_of(end);
     if (end_offset <= counted_offset_) return;
-    newlines_ += count_newlines(end - (end_offset - counted_offset_), end);
+    newlines_ += count_newlines_(end - (end_offset - counted_offset_), end);
     counted_offset_ = end_offset;
 }
 
 std::uint64_t entry_reader::line_at(const char* p) {
     std::uint64_t offset = in_.offset_of(p);
     if (offset > counted_offset_) {
-        newlines_ += count_newlines(p - (offset - counted_offset_), p);
+        newlines_ += count_newlines_(p - (offset - counted_offset_), p);
         counted_offset_ = offset;
     }
     return newlines_ + 1;
+}
+
+// The entry at p, not looked at as a canonical line: split at its blanks and
+// converted token by token, stored straight into the caller's entry only when
+// all nine convert; else by the rules. The one place that converts tokens, so
+// that their conversion is inlined here.
+read_outcome entry_reader::read_converted(const char* p, const char* end, script_entry& entry) {
+#if defined(__SSE2__)
+    detail::token_spans spans;
+    unsigned after = 0;
+    // What the vector conversion refuses the word scans may still take.
+    if (end - p >= 64 && (after = split_tokens_(p, spans)) != 0 &&
+        (convert_numbers_(p, spans, entry) || (convert_numbers_ != convert_tokens && convert_tokens(p, spans, entry)))) {
+        // The ninth number ends at a blank, so within the data.
+        const char* next = after < detail::split_reach ? p + after : detail::skip_space(p + spans.end(8));
+        in_.consume_to(next);
+        if (next == end && !in_.at_end()) finish_blanks();
+        ++entries_;
+        return read_outcome::converted;
+    }
+#endif
+    return read_by_rules(p, end, entry);
 }
 
 read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
@@ -302,23 +303,10 @@ read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
         if (++canonical_misses_ >= misses_before_skipping) canonical_skips_ = skipped_after_misses;
     }
 
-#if defined(__SSE2__)
-    if (end - p >= 64) {
-        // Stored straight into the caller's entry, only when all nine convert.
-        // The ninth number ends at a blank, so within the data.
-        detail::token_spans spans;
-        // What the vector conversion refuses the word scans may still take.
-        if (detail::split_tokens(p, spans) &&
-            (convert_numbers_(p, spans, entry) || (convert_numbers_ != convert_tokens && convert_tokens(p, spans, entry)))) {
-            const char* next = spans.next() < detail::split_reach ? p + spans.next() : detail::skip_space(p + spans.end(8));
-            in_.consume_to(next);
-            if (next == end && !in_.at_end()) finish_blanks();
-            ++entries_;
-            return read_outcome::converted;
-        }
-    }
-#endif
+    return read_converted(p, end, entry);
+}
 
+read_outcome entry_reader::read_by_rules(const char* p, const char* end, script_entry& entry) {
     // Converted into a copy: a scan cut short by the end of the window may have
     // taken part of a number, and the caller's fields must not show it.
     script_entry scanned;
@@ -338,30 +326,72 @@ read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
     return read_streaming(entry);
 }
 
+// The part of read_run after the refill test.
+[[gnu::always_inline]] inline read_outcome entry_reader::read_run_in_window(script_entry& entry, canonical_run& run) {
+    const char* end = in_.data() + in_.available();
+    const char* p = in_.data();
+    if (detail::is_space_byte(*p)) return skip_blanks_and_read_run(entry, run);
+    if (canonical_skips_ != 0) {
+        // Text that has not been canonical lately: no line is looked for, as
+        // in read.
+        --canonical_skips_;
+        return read_converted(p, end, entry);
+    }
+    return read_canonical_run(p, end, entry, run);
+}
+
+// Every call of a filter's read comes here; for text that is not the writer's
+// own it goes straight on to read_converted, and keeps nothing across a call:
+// the rarer refill, leading blanks and canonical runs are other functions,
+// tail calls.
 read_outcome entry_reader::read_run(script_entry& entry, canonical_run& run) {
     if (failure_ != failure::none) return read_outcome::failed;
-#if defined(__SSE2__)
-    if (canonical_skips_ == 0) {
-        if (in_.available() < window_ && !in_.at_end()) in_.fill(window_);
-        const char* end = in_.data() + in_.available();
-        const char* p = detail::skip_space(in_.data());
-        std::size_t n = match_run_(p, end, run.lines, canonical_run::capacity);
-        if (n != 0) {
-            canonical_misses_ = 0;
-            const char* last_end = p + run.lines[n - 1].end;
-            // One line feed per line, as for a single canonical line.
-            std::uint64_t begin_offset = in_.offset_of(p);
-            if (counted_offset_ == begin_offset) {
-                newlines_ += n;
-                counted_offset_ = begin_offset + run.lines[n - 1].end;
-            }
-            in_.consume_to(detail::skip_space(last_end));
-            entries_ += n;
-            run.begin = p;
-            run.count = n;
-            return read_outcome::canonical;
-        }
+    if (in_.available() < window_ && !in_.at_end()) return refill_and_read_run(entry, run);
+    return read_run_in_window(entry, run);
+}
+
+// After a refill the window holds what read_run needs, or all that is left of
+// the input: no second refill is tried.
+[[gnu::noinline]] read_outcome entry_reader::refill_and_read_run(script_entry& entry, canonical_run& run) {
+    in_.fill(window_);
+    return read_run_in_window(entry, run);
+}
+
+// A read usually starts at its first number, since the one before took the
+// blanks after it, except those that ran to the end of the window. Skipping
+// them before a refill or after it comes to the same; read_run then finds a
+// number or the end of the input.
+[[gnu::noinline]] read_outcome entry_reader::skip_blanks_and_read_run(script_entry& entry, canonical_run& run) {
+    for (;;) {
+        in_.consume_to(detail::skip_space(in_.data()));
+        if (in_.available() != 0 || in_.at_end()) break;
+        in_.fill(window_);
     }
+    return read_run(entry, run);
+}
+
+[[gnu::noinline]] read_outcome entry_reader::read_canonical_run(const char* p, const char* end,
+                                                                script_entry& entry, canonical_run& run) {
+#if defined(__SSE2__)
+    std::size_t n = match_run_(p, end, run.lines, canonical_run::capacity);
+    if (n != 0) {
+        canonical_misses_ = 0;
+        const char* last_end = p + run.lines[n - 1].end;
+        // One line feed per line, as for a single canonical line.
+        std::uint64_t begin_offset = in_.offset_of(p);
+        if (counted_offset_ == begin_offset) {
+            newlines_ += n;
+            counted_offset_ = begin_offset + run.lines[n - 1].end;
+        }
+        in_.consume_to(detail::skip_space(last_end));
+        entries_ += n;
+        run.begin = p;
+        run.count = n;
+        return read_outcome::canonical;
+    }
+#else
+    (void)p;
+    (void)end;
 #endif
     // Not a line the run matcher takes: one entry the usual way, which also
     // judges canonical lines longer than a block.

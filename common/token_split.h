@@ -48,7 +48,8 @@ constexpr byte_bit_positions make_byte_bit_positions() {
 inline constexpr byte_bit_positions byte_bits = make_byte_bit_positions();
 
 // Where the tokens start and end: edges[0] is the first token's start, edges[1]
-// its end (the blank after it), and so on.
+// its end (the blank after it), and so on. Only the first 19 edges, and
+// whether there are that many, are of use.
 struct token_spans {
     unsigned char edges[split_reach + 8];
     unsigned count;  // edges found
@@ -112,6 +113,22 @@ inline bool split_tokens(const char* p, token_spans& spans) {
     spans.count = count;
     return count >= 18;
 }
+
+// The splits the reader chooses from at run time (see scan_variants.h): each
+// writes the edges split_tokens writes (only spans.count may differ where both
+// pass 18) and returns spans.next() where split_tokens returns true, else 0.
+// Where the next entry starts is what the next read waits for: it comes back
+// in a register rather than through the edges just stored.
+//   SSE2: split_tokens itself.
+//   AVX2: the white space 32 bytes at a time by a table lookup; edges as above.
+//   AVX-512 (BW, VBMI2, with BMI2): the white space 64 bytes at a time, the
+//   edges of all 128 bytes packed at once by a byte compress of their
+//   positions, and the next start picked from the edge masks.
+inline unsigned split_tokens_sse2(const char* p, token_spans& spans) {
+    return split_tokens(p, spans) ? spans.next() : 0;
+}
+unsigned split_tokens_avx2(const char* p, token_spans& spans);
+unsigned split_tokens_avx512(const char* p, token_spans& spans);
 
 #endif
 

@@ -6,12 +6,15 @@
 // converts anyway and the reader refuses; there the reader's own rule is
 // checked instead.
 //
-// The reader runs twelve times per input: with a window larger than the whole
+// The reader runs many times per input: with a window larger than the whole
 // input and with a small one (1 to 8192 bytes, picked by the first byte, so
 // that numbers straddle refills), each through read_entry, read_entry_line and
-// read_entry_run, each with the vector conversion of numbers (where the
-// processor has it) and with the portable one. Every variant of the run matcher the processor has (the
-// reader uses only the widest) is also held to the byte-by-byte line matcher.
+// read_entry_run, each of those with every variant of the byte scans the
+// processor has (token split and line count: SSE2, AVX2, AVX-512), and all of
+// that with the vector conversion of numbers (where the processor has it) and
+// with the portable one. Every variant of the run matcher (the reader uses only
+// the widest) is also held to the byte-by-byte line matcher, and every token
+// split to a byte loop at each token start of the input.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -30,6 +33,8 @@
 // The matchers' own header is private to the library.
 #include "../common/canonical_run.h"
 #include "../common/entry_numbers.h"
+#include "../common/scan_variants.h"
+#include "../common/token_split.h"
 #include "cuekit/diagnostics.h"
 #include "cuekit/entry_reader.h"
 #include "cuekit/entry_writer.h"
@@ -371,13 +376,14 @@ void check_canonical(input_text in, const char* run, const std::string& where, c
     }
 }
 
-void check_reader(input_text in, const expectation& x, std::size_t capacity, read_api api) {
-    char run[96];
-    std::snprintf(run, sizeof run, "%s, window %zu", api_name(api), capacity);
+void check_reader(input_text in, const expectation& x, std::size_t capacity, read_api api,
+                  const cuekit::detail::scan_variant& scans) {
+    char run[128];
+    std::snprintf(run, sizeof run, "%s, window %zu, %s scans", api_name(api), capacity, scans.name);
     int fd = shared_io().memfd;
     if (lseek(fd, 0, SEEK_SET) != 0) std::abort();
     input_stream stream(fd, capacity);
-    entry_reader reader(stream);
+    entry_reader reader(stream, scans);
     static cuekit::canonical_run lines;
 
     for (std::size_t k = 0; k < x.reads.size();) {
@@ -512,6 +518,52 @@ void check_run_matchers(input_text in) {
     }
 }
 
+// Every token split, at each byte of the input that starts a token (laid out
+// as in the stream's buffer, with at least 64 bytes to the end, as the reader
+// calls it), must find the edges a byte loop finds: the first 18 when there
+// are that many in its reach, and the 19th or the reach as the next start.
+void check_token_splits(input_text in) {
+#if defined(__SSE2__)
+    static const std::vector<cuekit::detail::scan_variant> variants = cuekit::detail::usable_scan_variants();
+    constexpr std::size_t reach = cuekit::detail::split_reach;
+    std::vector<char> buffer(in.size + 1 + input_stream::slack, '\0');
+    std::copy(in.data, in.data + in.size, buffer.begin());
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    for (std::size_t at = 0; at + 64 <= in.size; ++at) {
+        if (space(buffer[at]) || (at > 0 && !space(buffer[at - 1]))) continue;
+        const char* p = buffer.data() + at;
+        unsigned edges[19];
+        unsigned n = 0;
+        for (unsigned i = 0; i < reach && n < 19; ++i) {
+            if (space(p[i]) != (i == 0 || space(p[i - 1]))) edges[n++] = i;
+        }
+        if (n < 19) edges[18] = static_cast<unsigned>(reach);
+        for (const cuekit::detail::scan_variant& scans : variants) {
+            cuekit::detail::token_spans spans;
+            unsigned next = scans.split_tokens(p, spans);
+            bool ok = next != 0;
+            std::string name = std::string(scans.name) + " token split at byte " + std::to_string(at);
+            if (ok != (n >= 18)) disagree(in, name.c_str(), ok ? "finds nine tokens" : "misses the nine tokens");
+            if (!ok) continue;
+            for (unsigned i = 0; i < 18; ++i) {
+                unsigned got = i % 2 == 0 ? spans.begin(static_cast<int>(i / 2)) : spans.end(static_cast<int>(i / 2));
+                if (got != edges[i]) {
+                    disagree(in, name.c_str(), "edge " + std::to_string(i) + " at " + std::to_string(got) +
+                                                   ", the byte loop " + std::to_string(edges[i]));
+                }
+            }
+            if (next != edges[18] || spans.next() != edges[18]) {
+                disagree(in, name.c_str(), "next at " + std::to_string(next) + " (spans say " +
+                                               std::to_string(spans.next()) + "), the byte loop " +
+                                               std::to_string(edges[18]));
+            }
+        }
+    }
+#else
+    (void)in;
+#endif
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size > max_input) return -1;
     input_text in{data, size};
@@ -521,6 +573,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (ftruncate(s.memfd, 0) != 0) std::abort();
     if (size > 0 && pwrite(s.memfd, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
 
+    static const std::vector<cuekit::detail::scan_variant> scan_variants = cuekit::detail::usable_scan_variants();
     // Room for the whole input in the first refill, whatever its size.
     std::size_t whole_window = 2 * size + 64;
     // Each reader with the vector conversion of numbers, where the processor
@@ -528,10 +581,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (bool vector_numbers : {true, false}) {
         cuekit::detail::allow_vector_numbers(vector_numbers);
         for (std::size_t capacity : {whole_window, small_window(in)}) {
-            for (read_api api : {read_api::entry, read_api::line, read_api::run}) check_reader(in, x, capacity, api);
+            for (read_api api : {read_api::entry, read_api::line, read_api::run}) {
+                for (const cuekit::detail::scan_variant& scans : scan_variants) {
+                    check_reader(in, x, capacity, api, scans);
+                }
+            }
         }
     }
     cuekit::detail::allow_vector_numbers(true);
     check_run_matchers(in);
+    check_token_splits(in);
     return 0;
 }

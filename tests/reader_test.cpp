@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -21,6 +22,9 @@
 
 #include "canonical_line.h"
 #include "canonical_run.h"
+#include "newline_count.h"
+#include "scan_variants.h"
+#include "token_split.h"
 #include "cuekit/diagnostics.h"
 #include "cuekit/entry_reader.h"
 #include "cuekit/entry_writer.h"
@@ -53,6 +57,13 @@ const bool portable_numbers = [] {
 int sweep_factor() {
     const char* value = std::getenv("CUEKIT_READER_SWEEP");
     return value != nullptr ? std::atoi(value) : 1;
+}
+
+// Every variant of the reader's byte scans that this processor runs; each
+// reading test reads with all of them.
+const std::vector<cuekit::detail::scan_variant>& scan_variants() {
+    static const std::vector<cuekit::detail::scan_variant> all = cuekit::detail::usable_scan_variants();
+    return all;
 }
 
 bool integer_field(int i) { return i < 5 || i == 8; }
@@ -261,10 +272,10 @@ one_read canonical_read(const char* begin, const char* time_begin, const char* t
     return r;
 }
 
-reading read_with_reader(int fd, std::size_t capacity, api which) {
+reading read_with_reader(int fd, std::size_t capacity, api which, const cuekit::detail::scan_variant& scans) {
     reading result;
     input_stream in(fd, capacity);
-    entry_reader reader(in);
+    entry_reader reader(in, scans);
     // A few KiB: kept off the stack of the test.
     auto run = std::make_unique<cuekit::canonical_run>();
     for (;;) {
@@ -309,9 +320,10 @@ reading read_with_reader(int fd, std::size_t capacity, api which) {
     return result;
 }
 
-reading read_with_reader(const std::string& text, std::size_t capacity, api which) {
+reading read_with_reader(const std::string& text, std::size_t capacity, api which,
+                         const cuekit::detail::scan_variant& scans) {
     int fd = memfd_holding(text);
-    reading result = read_with_reader(fd, capacity, which);
+    reading result = read_with_reader(fd, capacity, which, scans);
     close(fd);
     return result;
 }
@@ -354,11 +366,16 @@ std::string difference(const reading& want, const reading& got, api which) {
 // Compares the reader with fscanf on one text; returns false (after reporting) on a difference.
 bool agrees_with_fscanf(const std::string& text, std::size_t capacity, api which) {
     reading want = read_with_fscanf(text);
-    reading got = read_with_reader(text, capacity, which);
-    std::string diff = difference(want, got, which);
-    if (diff.empty()) return true;
-    ADD_FAILURE() << "input " << shown(text) << "\ncapacity " << capacity << ", " << api_name(which) << "\n" << diff;
-    return false;
+    for (const cuekit::detail::scan_variant& scans : scan_variants()) {
+        reading got = read_with_reader(text, capacity, which, scans);
+        std::string diff = difference(want, got, which);
+        if (diff.empty()) continue;
+        ADD_FAILURE() << "input " << shown(text) << "\ncapacity " << capacity << ", " << api_name(which) << ", "
+                      << scans.name << " scans\n"
+                      << diff;
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -784,6 +801,156 @@ TEST(ReaderDifferential, AgreesWithFscanfOnLongSpreadEntries) {
 }
 
 // ---------------------------------------------------------------------------
+// The token split and the line count, variant by variant, against byte loops.
+
+bool space_byte(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// What every splitter must find in the reach at p: the edges, byte by byte.
+struct split_answer {
+    bool ok;
+    unsigned edges[19];  // the first 18 when ok, and the 19th (or the reach) as next
+};
+
+split_answer split_by_bytes(const char* p) {
+    split_answer a{};
+    unsigned n = 0;
+    bool before = true;  // the byte before p counts as white space
+    for (unsigned i = 0; i < cuekit::detail::split_reach && n < 19; ++i) {
+        bool space = space_byte(static_cast<unsigned char>(p[i]));
+        if (space != before) a.edges[n++] = i;
+        before = space;
+    }
+    a.ok = n >= 18;
+    if (n < 19) a.edges[18] = static_cast<unsigned>(cuekit::detail::split_reach);
+    return a;
+}
+
+// Empty when every variant agrees with the byte loop on the reach at p.
+std::string split_difference(const char* p) {
+    split_answer want = split_by_bytes(p);
+    for (const cuekit::detail::scan_variant& scans : scan_variants()) {
+        cuekit::detail::token_spans spans;
+        unsigned next = scans.split_tokens(p, spans);
+        bool ok = next != 0;
+        auto where = [&] { return std::string(scans.name) + " split of " + shown(std::string(p, cuekit::detail::split_reach)) + ": "; };
+        if (ok != want.ok) return where() + (ok ? "an entry where there is none" : "no entry where there is one");
+        if (!ok) continue;
+        for (int i = 0; i < 9; ++i) {
+            if (spans.begin(i) != want.edges[2 * i] || spans.end(i) != want.edges[2 * i + 1]) {
+                return where() + "token " + std::to_string(i) + " at [" + std::to_string(spans.begin(i)) + ", " +
+                       std::to_string(spans.end(i)) + "), not [" + std::to_string(want.edges[2 * i]) + ", " +
+                       std::to_string(want.edges[2 * i + 1]) + ")";
+            }
+        }
+        if (next != want.edges[18] || spans.next() != want.edges[18]) {
+            return where() + "next at " + std::to_string(next) + " (spans say " + std::to_string(spans.next()) +
+                   "), not " + std::to_string(want.edges[18]);
+        }
+    }
+    return "";
+}
+
+// Buffers with the reach and the slack after it readable, as in the reader's window.
+struct reach_buffer {
+    char bytes[2 * cuekit::detail::split_reach];
+    explicit reach_buffer(const std::string& text) {
+        std::memset(bytes, 'z', sizeof bytes);
+        std::memcpy(bytes, text.data(), std::min(text.size(), sizeof bytes));
+    }
+};
+
+// Each kind of white space, and the bytes next to them that are not, at every
+// position of the reach (but the first, which a split never starts on) of
+// entries whose nine numbers and the start of the next end early, in the last
+// 32 bytes, and past the reach.
+TEST(TokenSplit, EveryVariantFindsTheEdgesOfEveryByte) {
+    const std::string entries[] = {
+        "1 2 3 4 5 6 7 8 9 1 2 3 4 5 6 7 8 9 1 2 3 4 5 6 7 8 9 1 2 3 4 5 6 7 8 9 1 2 3 4 5 6 7 8 9 1 2 3 4 5 6 7 8 9 "
+        "1 2 3 4 5 6 7 8 9 1 2 3 4 5 6 7",
+        "12345 -2 +3 04 5 6.5 -7.25e+01 0.125" + std::string(50, ' ') + "9 1 2 3 4 5 6 7 8 9 1 2 3 4 5 6 7 8",
+        "12345678901 22222222222 3 4 5 66666666666.666 77777777777.77 88888888888.8888 99999999999\t\t\t\t 1 " +
+            std::string(16, 'x'),
+        "1" + std::string(60, '0') + " 2 3 4 5 6 7 8 " + std::string(46, '9') + " 1 2",
+        "1 2 3 4 5 6 7 8" + std::string(111, '\t') + "9 1",
+    };
+    const unsigned char bytes[] = {' ', '\t', '\n', '\v', '\f', '\r', 0x00, 0x08, 0x0E, 0x10, 0x19, 0x1D, 0x1F, 0x21,
+                                   0x29, 0x2D, 0x30, 0x7F, 0x80, 0x89, 0x8A, 0xA0, 0xC0, 0xFF};
+    for (const std::string& entry : entries) {
+        reach_buffer plain(entry);
+        std::string diff = split_difference(plain.bytes);
+        ASSERT_EQ(diff, "");
+        for (std::size_t at = 1; at < cuekit::detail::split_reach + 8; ++at) {
+            for (unsigned char b : bytes) {
+                reach_buffer changed(entry);
+                changed.bytes[at] = static_cast<char>(b);
+                diff = split_difference(changed.bytes);
+                ASSERT_EQ(diff, "") << "byte 0x" << std::hex << int{b} << std::dec << " at " << at;
+            }
+        }
+    }
+}
+
+// Random tokens and blank runs, with the 18th and 19th edges anywhere in the
+// reach and beyond it.
+TEST(TokenSplit, EveryVariantAgreesOnRandomLayouts) {
+    std::mt19937_64 rng(8128);
+    const char token_bytes[] = "0123456789+-.eEx\x01\x7f\x80\xff";
+    const char blank_bytes[] = " \t\n\v\f\r";
+    int cases = 200000 * sweep_factor();
+    for (int k = 0; k < cases; ++k) {
+        std::string text;
+        unsigned longest = 1 + static_cast<unsigned>(rng() % 16);
+        while (text.size() < 2 * cuekit::detail::split_reach) {
+            for (unsigned n = 1 + static_cast<unsigned>(rng() % longest); n > 0; --n) {
+                text += token_bytes[rng() % (sizeof token_bytes - 1)];
+            }
+            for (unsigned n = 1 + static_cast<unsigned>(rng() % longest); n > 0; --n) {
+                text += blank_bytes[rng() % (sizeof blank_bytes - 1)];
+            }
+        }
+        reach_buffer buffer(text);
+        std::string diff = split_difference(buffer.bytes);
+        ASSERT_EQ(diff, "") << "case " << k;
+    }
+}
+
+// Line feeds at every offset of a vector and in runs that fill the lanes'
+// counts, and the bytes that differ from one in a single bit.
+TEST(NewlineCount, EveryVariantCountsWhatALoopCounts) {
+    std::mt19937_64 rng(1729);
+    std::vector<char> text(70000);
+    auto check = [&](std::size_t from, std::size_t to) {
+        auto want = static_cast<uint64_t>(std::count(text.begin() + static_cast<long>(from), text.begin() + static_cast<long>(to), '\n'));
+        for (const cuekit::detail::scan_variant& scans : scan_variants()) {
+            uint64_t got = scans.count_newlines(text.data() + from, text.data() + to);
+            if (got != want) {
+                ADD_FAILURE() << scans.name << " counts " << got << " line feeds in [" << from << ", " << to << "), not " << want;
+                return false;
+            }
+        }
+        return true;
+    };
+    const char lookalikes[] = {'\n', '\n', '\n', 0x0B, 0x08, 0x1A, 0x2A, 0x4A, static_cast<char>(0x8A), 0x0E, 0x02};
+    for (int density : {0, 1, 10, 50, 100}) {
+        for (char& c : text) {
+            c = static_cast<int>(rng() % 100) < density ? lookalikes[rng() % sizeof lookalikes] : static_cast<char>(rng() % 256 | 0x40);
+        }
+        for (std::size_t from = 0; from < 64; ++from) {
+            for (std::size_t length = 0; length < 300; ++length) {
+                if (!check(from, from + length)) return;
+            }
+        }
+        for (std::size_t to : {std::size_t{16319}, std::size_t{16320}, std::size_t{16321}, std::size_t{32703}, std::size_t{70000}}) {
+            if (!check(0, to) || !check(7, to)) return;
+        }
+    }
+    std::fill(text.begin(), text.end(), '\n');
+    for (std::size_t to : {std::size_t{4079}, std::size_t{4080}, std::size_t{16320}, std::size_t{16321}, std::size_t{70000}}) {
+        if (!check(0, to) || !check(3, to)) return;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // The canonical line: reported only where copying the text is exact.
 
 // A canonical line with one field's text replaced, or one byte of its layout
@@ -817,7 +984,7 @@ TEST(ReaderCanonicalLine, CopyEqualsWriteEntryForNearCanonicalLines) {
     int canonical_seen = 0;
     for (int k = 0; k < cases; ++k) {
         std::string text = near_canonical_line(maker) + maker.canonical_line();
-        reading got = read_with_reader(text, 4096, api::line);
+        reading got = read_with_reader(text, 4096, api::line, cuekit::detail::best_scan_variant());
         if (!got.reads.empty() && got.reads[0].canonical) ++canonical_seen;
         if (!agrees_with_fscanf(text, 4096, k % 2 == 0 ? api::line : api::run)) return;
     }
@@ -1320,15 +1487,20 @@ TEST(ReaderDiagnostics, LocatesTheFailure) {
         {repeated(canonical, 40) + "1 2 3 4 5 6.000000 7.000000 8.000000 9\r\n" + repeated(canonical, 40) + "1 2147483648 3\n",
          81, "pullback: line 82: entry 82: field time: integer out of range, found \"2147483648\""},
         {repeated(canonical, 3000), 3000, ""},
+        // Line feeds by the ten thousand, in one blank run and spread out, so
+        // that the counts of every lane of the line counter fill up.
+        {full + std::string(40000, '\n') + "1 2 3 x\n", 1, "pullback: line 40002: entry 2: field x: expected an integer, found \"x\""},
+        {repeated(full + "\n\n\n", 3000) + "1 2 3\n", 3000, "pullback: line 12001: entry 3001 ends after 3 of 9 fields"},
     };
     cuekit::set_program_name("pullback");
     auto run = std::make_unique<cuekit::canonical_run>();
     for (const failure_case& c : cases) {
         for (std::size_t capacity : {std::size_t{1}, std::size_t{16}, std::size_t{100}, std::size_t{4096}, std::size_t{1} << 20}) {
           for (api which : {api::entry, api::run}) {
+           for (const cuekit::detail::scan_variant& scans : scan_variants()) {
             int fd = memfd_holding(c.text);
             input_stream in(fd, capacity);
-            entry_reader reader(in);
+            entry_reader reader(in, scans);
             script_entry e;
             if (which == api::entry) {
                 while (read_entry(reader, e) == 0) {
@@ -1338,13 +1510,15 @@ TEST(ReaderDiagnostics, LocatesTheFailure) {
                 }
             }
             std::string message = captured_stderr([&] { reader.report_failure(); });
-            EXPECT_EQ(reader.entries_read(), c.entries) << shown(c.text) << " capacity " << capacity << ", " << api_name(which);
-            EXPECT_EQ(reader.clean_end(), c.message.empty()) << shown(c.text) << " capacity " << capacity << ", " << api_name(which);
-            EXPECT_EQ(message, c.message.empty() ? "" : c.message + "\n") << shown(c.text) << " capacity " << capacity << ", " << api_name(which);
+            std::string how = " capacity " + std::to_string(capacity) + ", " + api_name(which) + ", " + scans.name + " scans";
+            EXPECT_EQ(reader.entries_read(), c.entries) << shown(c.text) << how;
+            EXPECT_EQ(reader.clean_end(), c.message.empty()) << shown(c.text) << how;
+            EXPECT_EQ(message, c.message.empty() ? "" : c.message + "\n") << shown(c.text) << how;
             // A failed reader stays failed.
             EXPECT_EQ(read_entry(reader, e), 1);
             EXPECT_EQ(read_entry_run(reader, e, *run), read_outcome::failed);
             close(fd);
+           }
           }
         }
     }

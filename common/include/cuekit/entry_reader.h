@@ -55,6 +55,16 @@ namespace detail {
 struct token_spans;
 // Converts the nine numbers of an entry whose tokens are known (see entry_numbers.h).
 using numbers_converter = bool (*)(const char* p, const token_spans& spans, script_entry& e);
+// The byte scans of the reader that come in one variant per vector width
+// (SSE2, AVX2, AVX-512); the reader takes the widest the processor has.
+struct scan_variant {
+    const char* name;
+    // Where the next entry's nine tokens lie, and where the entry after it
+    // starts (0: not all in the reach). Null without SSE2, where the reader
+    // takes every entry by the rules alone.
+    unsigned (*split_tokens)(const char* p, token_spans& spans);
+    std::uint64_t (*count_newlines)(const char* begin, const char* end);
+};
 
 // Matches the canonical lines from p on (of the data that ends at end) into
 // lines, at most capacity of them, and returns how many.
@@ -82,7 +92,7 @@ enum class read_outcome {
 // the buffer and, after a failure, up to it: reading itself never looks for
 // them. Lines written exactly as the writer prints them, and entries whose
 // numbers are short and separated by blanks, are read without a branch per
-// byte (with AVX2 where the processor has it, else SSE2).
+// byte (with AVX-512 or AVX2 where the processor has them, else SSE2).
 //
 // After a read has failed, every later read fails too, and the stream is left
 // somewhere after the start of the entry that failed.
@@ -90,6 +100,8 @@ class entry_reader {
 public:
     // Takes over the stream's discard hook (to count lines).
     explicit entry_reader(input_stream& in);
+    // The same with the given scans (the tests run every variant).
+    entry_reader(input_stream& in, const detail::scan_variant& scans);
     entry_reader(const entry_reader&) = delete;
     entry_reader& operator=(const entry_reader&) = delete;
 
@@ -152,7 +164,13 @@ private:
     friend class stream_cursor;
 
     read_outcome read(script_entry& entry, canonical_line* line);
+    read_outcome read_converted(const char* p, const char* end, script_entry& entry);
+    read_outcome read_by_rules(const char* p, const char* end, script_entry& entry);
     read_outcome read_run(script_entry& entry, canonical_run& run);
+    read_outcome read_run_in_window(script_entry& entry, canonical_run& run);
+    read_outcome refill_and_read_run(script_entry& entry, canonical_run& run);
+    read_outcome skip_blanks_and_read_run(script_entry& entry, canonical_run& run);
+    read_outcome read_canonical_run(const char* p, const char* end, script_entry& entry, canonical_run& run);
     read_outcome read_streaming(script_entry& entry);
     void finish_blanks();
     std::uint64_t line_at(const char* p);
@@ -164,6 +182,8 @@ private:
     bool wide_scan_ = false;  // the processor has AVX2 for recognising canonical lines
     detail::run_matcher match_run_ = nullptr;  // the widest the processor has
     detail::numbers_converter convert_numbers_ = nullptr;  // the fastest the processor has
+    unsigned (*split_tokens_)(const char* p, detail::token_spans& spans);
+    std::uint64_t (*count_newlines_)(const char* begin, const char* end);
     // Text that is not the writer's own rarely turns into it line by line: after
     // a few lines in a row that were not canonical, the next ones are converted
     // without looking, which gives the same output.
