@@ -10,6 +10,7 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstring>
 
 #include "quick_number.h"
@@ -110,6 +111,102 @@ __attribute__((target("avx2"))) inline bool integer_tokens(const char* p, const 
     return (digits == 0xFFFFFFFF) & (lone == 0) & (lengths < 16) & (in_range != 0);
 }
 
+// Row [k][n] gathers the digits of the first n bytes of a real, a point at
+// byte k left out (k >= n: no point among them), to the top of a vector,
+// zeros coming in below: the units digit lands in the last byte.
+struct mantissa_gatherers {
+    alignas(16) uint8_t row[17][17][16];
+    constexpr mantissa_gatherers() : row{} {
+        for (int k = 0; k <= 16; ++k) {
+            for (int n = 0; n <= 16; ++n) {
+                int digits = k < n ? n - 1 : n;
+                for (int j = 0; j < 16; ++j) {
+                    int i = j - (16 - digits);  // the digit's place among the digits
+                    row[k][n][j] = i < 0 ? 0x80 : static_cast<uint8_t>(i < k ? i : i + 1);
+                }
+            }
+        }
+    }
+};
+constexpr mantissa_gatherers gatherers;
+
+// The byte constants of vector_real, built once for the three reals. Made
+// opaque to the compiler, which would otherwise build each again in place.
+struct real_constants {
+    __m128i point, letter_case, letter, zero_char, nine;
+};
+
+__attribute__((target("avx2"))) inline real_constants make_real_constants() {
+    real_constants c{_mm_set1_epi8('.'), _mm_set1_epi8(0x20), _mm_set1_epi8('e'), _mm_set1_epi8('0'), _mm_set1_epi8(9)};
+    asm("" : "+x"(c.point), "+x"(c.letter_case), "+x"(c.letter), "+x"(c.zero_char), "+x"(c.nine));
+    return c;
+}
+
+// A real token [p, end) (the byte at end white space): an optional sign, at
+// most 19 digits with perhaps a point among the first 16 bytes after the
+// sign, then perhaps an exponent of 1 to 3 digits. Where the mantissa stops
+// comes from the token's length and the first e/E, so nothing scans for it;
+// one shuffle chosen by the point and that length leaves the point out and
+// lines the digits up for the same pairwise sums as the integers. Takes the
+// whole token with the value fscanf gives, or nothing.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool vector_real(const char* p, const char* end, const real_constants& c,
+                                                                     double& out) {
+    bool negative = *p == '-';
+    const char* q = p + (*p == '-' || *p == '+');
+    unsigned length = static_cast<unsigned>(end - q);
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    unsigned points = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, c.point)));
+    unsigned letters = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x, c.letter_case), c.letter)));
+    unsigned point = static_cast<unsigned>(std::countr_zero(points | 0x10000));
+    // The mantissa's bytes among the first 16 (an e beyond the token is
+    // another token's), and any digits after them.
+    unsigned n = static_cast<unsigned>(std::countr_zero(letters | 0x10000));
+    n = n < length ? n : length;
+    unsigned m = n;
+    unsigned tail = 0;
+    if (length > 16 && n == 16) [[unlikely]] {
+        tail = leading_digits(load_word(q + 16));
+        m = 16 + tail;
+    }
+    bool has_point = point < n;
+    unsigned digits = m - has_point;
+    __m128i r = _mm_shuffle_epi8(_mm_sub_epi8(x, c.zero_char),
+                                 _mm_load_si128(reinterpret_cast<const __m128i*>(gatherers.row[point][n])));
+    unsigned all_digits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(r, c.nine), r)));
+    __m128i fours = _mm_madd_epi16(_mm_maddubs_epi16(r, _mm_set1_epi16(0x010A)), _mm_set1_epi32(0x00010064));
+    __m128i eights = _mm_madd_epi16(_mm_packus_epi32(fours, fours), _mm_set1_epi32(0x00012710));
+    uint64_t groups = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
+    uint64_t mantissa = (groups & 0xFFFFFFFF) * 100000000 + (groups >> 32);
+    if (tail != 0) mantissa = mantissa * powers_of_ten[tail] + digits_value(load_word(q + 16), tail);
+    // Fewer than 20 digits keep the mantissa below 10^19, within 64 bits.
+    if ((all_digits != 0xFFFF) | (digits - 1 > 18)) return false;
+    int scale = has_point ? static_cast<int>(point + 1) - static_cast<int>(m) : 0;
+    const char* after = q + m;
+    if (after != end) {
+        if ((*after | 0x20) != 'e') return false;
+        const char* e = after + 1;
+        bool negative_exponent = *e == '-';
+        e += *e == '-' || *e == '+';
+        uint64_t w = load_word(e);
+        unsigned k = leading_digits(w);
+        if (k - 1 >= 3 || e + k != end) return false;
+        int exponent = static_cast<int>(digits_value(w, k));
+        scale += negative_exponent ? -exponent : exponent;
+    }
+    // A zero mantissa comes out as a zero of the sign: 0 * 10^scale is exact.
+    return scale >= -27 && scale <= 27 && short_decimal_value(mantissa, scale, negative, out);
+}
+
+// The vector shape, or else the word scans, which must then end where the token does.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool token_real(const char* p, const char* end, const real_constants& c,
+                                                                    double& out) {
+    if (vector_real(p, end, c, out)) [[likely]]
+        return true;
+    return quick_real(p, out) && p == end;
+}
+
 bool vector_numbers_allowed = true;
 
 }  // namespace
@@ -122,10 +219,10 @@ __attribute__((target("avx2"))) bool convert_entry_numbers_avx2(const char* p, c
     const char *end5 = p + spans.end(5), *end6 = p + spans.end(6), *end7 = p + spans.end(7);
     // Every conversion runs, whatever the others gave: no branch between them.
     bool ok = integer_tokens(p, spans, kind_to_x, y, flag);
-    ok &= quick_real(q5, angle);
-    ok &= quick_real(q6, zx);
-    ok &= quick_real(q7, zy);
-    ok &= (q5 == end5) & (q6 == end6) & (q7 == end7);
+    const real_constants c = make_real_constants();
+    ok &= token_real(q5, end5, c, angle);
+    ok &= token_real(q6, end6, c, zx);
+    ok &= token_real(q7, end7, c, zy);
     if (!ok) return false;
     e.kind = kind_to_x[0];
     e.time = kind_to_x[1];

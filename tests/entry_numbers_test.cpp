@@ -239,6 +239,72 @@ TEST_F(VectorNumbers, RealsTakenOnlyWhole) {
     }
 }
 
+// The entry with token t in real field f and plain numbers elsewhere.
+std::vector<std::string> with_real(int f, const std::string& t) {
+    std::vector<std::string> tokens = {"1", "-22", "+333", "4444", "05", "6.5", "-7.25e+01", "0.125", "9"};
+    tokens[static_cast<std::size_t>(f)] = t;
+    return tokens;
+}
+
+// Reals of 1 to 21 digits with the point before each of them, after the
+// last, or absent, a sign or none, and an exponent of 0 to 4 digits: the
+// mantissa's length decides which bytes are taken, so every length meets
+// every point position and every exponent form.
+TEST_F(VectorNumbers, RealsOfEveryDigitCountPointAndExponent) {
+    std::mt19937_64 rng(5303);
+    const char* exponents[] = {"", "e", "E+", "e-", "e0", "e7", "E-9", "e+05", "e-22", "e27", "e-123", "e+0308", "e0001"};
+    for (std::size_t digits = 1; digits <= 21; ++digits) {
+        std::vector<std::string> bodies = {std::string(digits, '9'), std::string(digits - 1, '0') + "1"};
+        std::string random;
+        for (std::size_t i = 0; i < digits; ++i) random += static_cast<char>('0' + rng() % 10);
+        bodies.push_back(random);
+        for (const std::string& body : bodies) {
+            for (std::size_t point = 0; point <= digits + 1; ++point) {
+                std::string mantissa = point > digits ? body : body.substr(0, point) + "." + body.substr(point);
+                for (const char* sign : {"", "-", "+"}) {
+                    for (const char* exponent : exponents) {
+                        int f = 5 + static_cast<int>(rng() % 3);
+                        if (!agrees(with_real(f, sign + mantissa + exponent))) return;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Mantissas about 2^53, where a double stops holding every integer, and
+// about the halfway points the long double step has to refuse.
+TEST_F(VectorNumbers, RealsAboutTwoToTheFiftyThird) {
+    for (const char* body : {"9007199254740991", "9007199254740992", "9007199254740993", "9007199254740994",
+                             "9007199254740995", "18014398509481983", "18014398509481985", "9223372036854775807",
+                             "9999999999999999999", "1000000000000000001", "4503599627370497"}) {
+        std::string b = body;
+        for (std::size_t point = 0; point <= b.size(); ++point) {
+            std::string mantissa = b.substr(0, point) + "." + b.substr(point);
+            for (const char* exponent : {"", "e-5", "e+3", "e-22"}) {
+                if (!agrees(with_real(6, mantissa + exponent)) || !agrees(with_real(7, "-" + mantissa + exponent)))
+                    return;
+            }
+        }
+        if (!agrees(with_real(5, b))) return;
+    }
+}
+
+// Every byte that is not white space in place of each byte of typical reals.
+TEST_F(VectorNumbers, RealsWithAnyByteAtEveryPosition) {
+    for (const std::string base : {"-1.6988481855E+02", "0.26272560173793086", "+0.318852822", "2.858555e-01"}) {
+        for (std::size_t at = 0; at < base.size(); ++at) {
+            for (int c = 1; c < 256; ++c) {
+                bool blank = c == ' ' || (c >= '\t' && c <= '\r');
+                if (blank) continue;
+                std::string t = base;
+                t[at] = static_cast<char>(c);
+                if (!agrees(with_real(5 + static_cast<int>(at % 3), t))) return;
+            }
+        }
+    }
+}
+
 // Random entries of integers mostly of the shapes taken, some just outside
 // them, at every offset and with all kinds of blanks between.
 TEST_F(VectorNumbers, RandomIntegersAgreeWithFscanf) {
