@@ -62,35 +62,185 @@ inline constexpr double exact_powers_of_ten[23] = {1e0,  1e1,  1e2,  1e3,  1e4, 
                                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// 10^k for k <= 27 needs at most 64 significant bits (5^27 < 2^64).
-inline constexpr long double exact_long_powers_of_ten[28] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
-    1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+// 5^q for |q| <= short_scale_limit as a 128-bit significand t in [2^127, 2^128)
+// and a binary exponent e, 5^q ~= t * 2^e. For q >= 0 it is exact (5^27 < 2^64);
+// for q < 0 it is 2^-e / 5^-q rounded down, short of the true value by less
+// than one unit of t.
+inline constexpr int short_scale_limit = 27;
 
-// The correctly rounded mantissa * 10^scale, for a nonzero mantissa and
-// |scale| <= 27, or false when this cannot be decided cheaply.
+struct wide_power {
+    uint64_t high;
+    uint64_t low;
+    int exponent;
+};
+
+namespace power_table_detail {
+
+using uint128 = unsigned __int128;
+
+constexpr int bit_length(uint64_t x) { return 64 - std::countl_zero(x); }
+
+constexpr wide_power power_of_five(int q) {
+    uint64_t five = 1;
+    for (int i = 0; i < (q < 0 ? -q : q); ++i) five *= 5;
+    int length = bit_length(five);
+    uint128 t;
+    int exponent;
+    if (q >= 0) {
+        t = uint128{five} << (128 - length);
+        exponent = length - 128;
+    } else {
+        // floor(2^b / 5^n) by long division, with b chosen so that the
+        // quotient has exactly 128 bits.
+        int b = 127 + length;
+        uint128 quotient = 0;
+        uint64_t rest = 0;
+        for (int i = b; i >= 0; --i) {
+            rest = rest * 2 + (i == b ? 1 : 0);
+            quotient <<= 1;
+            if (rest >= five) {
+                rest -= five;
+                quotient |= 1;
+            }
+        }
+        t = quotient;
+        exponent = -b;
+    }
+    return {static_cast<uint64_t>(t >> 64), static_cast<uint64_t>(t), exponent};
+}
+
+struct power_table {
+    wide_power entry[2 * short_scale_limit + 1];
+    constexpr power_table() : entry{} {
+        for (int q = -short_scale_limit; q <= short_scale_limit; ++q) entry[q + short_scale_limit] = power_of_five(q);
+    }
+};
+
+}  // namespace power_table_detail
+
+inline constexpr power_table_detail::power_table wide_powers_of_five{};
+
+inline constexpr uint64_t exact_powers_of_five[28] = {
+    1,
+    5,
+    25,
+    125,
+    625,
+    3125,
+    15625,
+    78125,
+    390625,
+    1953125,
+    9765625,
+    48828125,
+    244140625,
+    1220703125,
+    6103515625,
+    30517578125,
+    152587890625,
+    762939453125,
+    3814697265625,
+    19073486328125,
+    95367431640625,
+    476837158203125,
+    2384185791015625,
+    11920928955078125,
+    59604644775390625,
+    298023223876953125,
+    1490116119384765625,
+    7450580596923828125,
+};
+
+// The correctly rounded value of a nonzero mantissa times 5^scale * 2^scale
+// from the full 192-bit product with the 128-bit power: the mantissa, shifted
+// so that its top bit is set, times the power gives the top 128 bits u of the
+// product. With an exact power (scale >= 0) the dropped low 64 bits tell
+// whether the value lies exactly on u; with a truncated one the true value
+// lies in [u, u + 2) units. The result is decided when every value in that
+// interval rounds the same way.
+[[gnu::noinline]] inline bool wide_decimal_value(uint64_t mantissa, int scale, double& out) {
+    using uint128 = unsigned __int128;
+    const wide_power& p = wide_powers_of_five.entry[scale + short_scale_limit];
+    int shift = std::countl_zero(mantissa);
+    uint64_t w = mantissa << shift;
+    uint128 top = uint128{w} * p.high;
+    uint128 bottom = uint128{w} * p.low;
+    uint128 u = top + (bottom >> 64);  // below 2^128: w * t < 2^192
+    uint64_t dropped = static_cast<uint64_t>(bottom);
+    // u lies in [2^126, 2^128); keep 53 bits below its top bit.
+    int cut = 74 + static_cast<int>(u >> 127);
+    uint64_t significand = static_cast<uint64_t>(u >> cut);
+    uint128 rest = u & ((uint128{1} << cut) - 1);
+    uint128 half = uint128{1} << (cut - 1);
+    bool up;
+    if (scale >= 0) {
+        if (rest != half || dropped != 0) {
+            up = rest >= half;
+        } else {
+            up = significand & 1;
+        }
+    } else if (rest + 2 <= half) {
+        up = false;
+    } else if (rest > half) {
+        up = true;
+    } else {
+        // Just below a halfway point. Unless 5^-scale divides the mantissa
+        // the value is no dyadic fraction and more bits would be needed.
+        // If it does, the value in units of u is a whole number and the
+        // power's shortfall, positive and below one unit, makes u exactly
+        // one less than it: the true rest is rest + 1.
+        if (mantissa % exact_powers_of_five[-scale] != 0) return false;
+        rest += 1;
+        up = rest > half || (rest == half && (significand & 1) != 0);
+    }
+    // Adding, not or-ing, the significand lets a round up to 2^53 carry into the exponent.
+    int binary = cut + 64 + p.exponent + scale - shift;
+    out = std::bit_cast<double>((static_cast<uint64_t>(binary + 1074) << 52) + significand + up);
+    return true;
+}
+
+// The correctly rounded mantissa * 10^scale (a zero of the sign for a zero
+// mantissa) for |scale| <= short_scale_limit, or false when this cannot be
+// decided cheaply.
 //
-// Up to 2^53 and 10^22 both factors are exact doubles and one operation rounds
-// once, correctly (Clinger). Beyond that, x86's 80-bit long double holds any
-// 64-bit mantissa and 10^scale exactly, so the operation rounds once to 64
-// bits; rounding that to 53 bits can differ from rounding the exact value only
-// when the 64-bit result lies within one unit of a point halfway between two
-// doubles, that is when its low 11 bits are 0x3ff, 0x400 or 0x401.
+// Up to 2^53 and 10^22 both operands are exact doubles and one multiply or
+// divide rounds once, correctly (Clinger); the divider's latency hides behind
+// the rest of the entry, so this stays cheapest. Otherwise the shifted mantissa
+// times the top 64 bits of the power's significand already fixes the result
+// unless the bits below the double's 53 lie within one unit of their upper
+// 64 bits of a halfway point: what the rest of the product and the power's
+// truncation add is below two units of the lower 64 bits, so it changes those
+// bits by at most a carry. That leaves about one value in 2^9 to the full
+// product.
 inline bool short_decimal_value(uint64_t mantissa, int scale, bool negative, double& out) {
+    using uint128 = unsigned __int128;
     double v;
     if (mantissa <= (uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
         double m = static_cast<double>(mantissa);
         v = scale >= 0 ? m * exact_powers_of_ten[scale] : m / exact_powers_of_ten[-scale];
-    } else if constexpr (std::numeric_limits<long double>::digits == 64) {
-        if (scale < -27 || scale > 27) return false;
-        long double m = static_cast<long double>(mantissa);
-        long double x = scale >= 0 ? m * exact_long_powers_of_ten[scale] : m / exact_long_powers_of_ten[-scale];
-        uint64_t bits;
-        std::memcpy(&bits, &x, sizeof bits);  // the 64-bit significand of the x87 format
-        if (((bits & 0x7FF) - 0x3FF) <= 2) return false;
-        v = static_cast<double>(x);
     } else {
-        return false;
+        if (scale < -short_scale_limit || scale > short_scale_limit) return false;
+        if (mantissa == 0) {
+            out = negative ? -0.0 : 0.0;
+            return true;
+        }
+        const wide_power& p = wide_powers_of_five.entry[scale + short_scale_limit];
+        int shift = std::countl_zero(mantissa);
+        uint64_t w = mantissa << shift;
+        uint64_t high = static_cast<uint64_t>((uint128{w} * p.high) >> 64);
+        // high lies in [2^62, 2^64); keep 53 bits below its top bit.
+        int cut = 10 + static_cast<int>(high >> 63);
+        uint64_t significand = high >> cut;
+        uint64_t rest = high & ((uint64_t{1} << cut) - 1);
+        uint64_t half = uint64_t{1} << (cut - 1);
+        if (rest - (half - 1) <= 1) [[unlikely]] {
+            if (!wide_decimal_value(mantissa, scale, v)) return false;
+        } else {
+            // A carry out of an all-ones rest rounds up just the same.
+            significand += rest >= half;
+            int binary = cut + 128 + p.exponent + scale - shift;
+            v = std::bit_cast<double>((static_cast<uint64_t>(binary + 1074) << 52) + significand);
+        }
     }
     out = negative ? -v : v;
     return true;
