@@ -11,6 +11,7 @@
 
 #include "cuekit/input_stream.h"
 #include "cuekit/script_entry.h"
+#include "entry_fields.h"
 #include "entry_numbers.h"
 #include "token_split.h"
 
@@ -20,16 +21,9 @@ namespace {
 
 using cuekit::script_entry;
 
-bool integer_field(int i) { return i < 5 || i == 8; }
-
-int32_t& int_field(script_entry& e, int i) {
-    int32_t* fields[] = {&e.kind, &e.time, &e.d, &e.x, &e.y, nullptr, nullptr, nullptr, &e.flag};
-    return *fields[i];
-}
-double& real_field(script_entry& e, int i) {
-    double* fields[] = {nullptr, nullptr, nullptr, nullptr, nullptr, &e.angle, &e.zx, &e.zy, nullptr};
-    return *fields[i];
-}
+using entry_fields::int_field;
+using entry_fields::integer_field;
+using entry_fields::real_field;
 
 // What the library makes of a token taken on its own: whether fscanf's
 // conversion takes exactly its bytes, and the value.

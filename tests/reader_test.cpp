@@ -30,6 +30,7 @@
 #include "cuekit/entry_writer.h"
 #include "cuekit/filter_loop.h"
 #include "cuekit/output_stream.h"
+#include "entry_fields.h"
 #include "entry_numbers.h"
 
 namespace {
@@ -66,16 +67,9 @@ const std::vector<cuekit::detail::scan_variant>& scan_variants() {
     return all;
 }
 
-bool integer_field(int i) { return i < 5 || i == 8; }
-
-int32_t& int_field(script_entry& e, int i) {
-    int32_t* fields[] = {&e.kind, &e.time, &e.d, &e.x, &e.y, nullptr, nullptr, nullptr, &e.flag};
-    return *fields[i];
-}
-double& real_field(script_entry& e, int i) {
-    double* fields[] = {nullptr, nullptr, nullptr, nullptr, nullptr, &e.angle, &e.zx, &e.zy, nullptr};
-    return *fields[i];
-}
+using entry_fields::int_field;
+using entry_fields::integer_field;
+using entry_fields::real_field;
 uint64_t field_bits(script_entry e, int i) {
     return integer_field(i) ? static_cast<uint32_t>(int_field(e, i)) : std::bit_cast<uint64_t>(real_field(e, i));
 }
