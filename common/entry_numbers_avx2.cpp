@@ -196,7 +196,8 @@ __attribute__((target("avx2"))) inline real_constants make_real_constants() {
         scale += negative_exponent ? -exponent : exponent;
     }
     // A zero mantissa comes out as a zero of the sign: 0 * 10^scale is exact.
-    return scale >= -27 && scale <= 27 && short_decimal_value(mantissa, scale, negative, out);
+    return scale >= -short_scale_limit && scale <= short_scale_limit &&
+           short_decimal_value(mantissa, scale, negative, out);
 }
 
 // The vector shape, or else the word scans, which must then end where the token does.

@@ -94,7 +94,8 @@ namespace cuekit::detail {
     }
     if (mantissa == 0) {
         out = negative ? -0.0 : 0.0;
-    } else if (scale < -27 || scale > 27 || !short_decimal_value(mantissa, scale, negative, out)) {
+    } else if (scale < -short_scale_limit || scale > short_scale_limit ||
+               !short_decimal_value(mantissa, scale, negative, out)) {
         return false;
     }
     p = q;

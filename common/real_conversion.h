@@ -250,7 +250,7 @@ inline double decimal_value(const real_text& text, const real_digits& digits) {
     if (text.significant == 0) return text.negative ? -0.0 : 0.0;
     int64_t scale = text.exponent - text.fraction_digits;
     double v;
-    if (text.significant <= 19 && scale >= -27 && scale <= 27 &&
+    if (text.significant <= 19 && scale >= -short_scale_limit && scale <= short_scale_limit &&
         short_decimal_value(text.mantissa, static_cast<int>(scale), text.negative, v)) {
         return v;
     }
