@@ -1,8 +1,9 @@
-// The integers of an entry converted with no loop and no branch per digit:
+// The numbers of an entry converted with no loop and no branch per digit:
 // each token's bytes are moved into place by a byte shuffle chosen by its
-// length, checked, then multiplied and added pairwise into 8-digit groups. Only
-// this file is compiled for AVX2, function by function; the reader calls into
-// it only when the processor says it has AVX2.
+// length (a real's also by its point and exponent), checked, then multiplied
+// and added pairwise into 8-digit groups, two tokens to a vector. Only this
+// file is compiled for AVX2, function by function; the reader calls into it
+// only when the processor says it has AVX2.
 
 #include "entry_numbers.h"
 
@@ -339,7 +340,8 @@ constexpr signed_tens clinger_tens;
         r[k].q = s + (*s == '-' || *s == '+');
         r[k].length = static_cast<unsigned>(p + spans.end(5 + k) - r[k].q);
     }
-    __m256i x01 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(r[1].q), reinterpret_cast<const __m128i*>(r[0].q));
+    __m256i x01 =
+        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(r[1].q), reinterpret_cast<const __m128i*>(r[0].q));
     __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r[2].q));
     // The points and letters of the first two, 16 bits a real, and of the third.
     unsigned points01 = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x01, wide(bytes, point_byte))));
@@ -363,8 +365,8 @@ constexpr signed_tens clinger_tens;
     __m128i r2 = _mm_shuffle_epi8(_mm_sub_epi8(x2, narrow(bytes, zero_byte)),
                                   _mm_load_si128(reinterpret_cast<const __m128i*>(rows[2])));
     // A byte above 9 stays nonzero after a saturating subtract of 9.
-    __m256i above_nine =
-        _mm256_or_si256(_mm256_subs_epu8(r01, wide(bytes, nine_byte)), _mm256_zextsi128_si256(_mm_subs_epu8(r2, narrow(bytes, nine_byte))));
+    __m256i above_nine = _mm256_or_si256(_mm256_subs_epu8(r01, wide(bytes, nine_byte)),
+                                         _mm256_zextsi128_si256(_mm_subs_epu8(r2, narrow(bytes, nine_byte))));
     // Low lane: the first real's two 8-digit groups, then the third's; high
     // lane: the second's, then zeros. Their values: first, third, second.
     __m256i f2 = _mm256_zextsi128_si256(
@@ -372,10 +374,10 @@ constexpr signed_tens clinger_tens;
     __m256i groups = _mm256_madd_epi16(_mm256_packus_epi32(fours(r01), f2), _mm256_set1_epi32(0x00012710));
     __m256i v = values(groups);
     if (!_mm256_testz_si256(above_nine, above_nine)) return false;
-    uint64_t v0 = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(v)));
-    uint64_t v1 = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(v, 1)));
-    uint64_t v2 = static_cast<uint64_t>(_mm_extract_epi64(_mm256_castsi256_si128(v), 1));
-    return finish_real(r[0], v0, out[0]) & finish_real(r[1], v1, out[1]) & finish_real(r[2], v2, out[2]);
+    bool ok = finish_real(r[0], static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(v))), out[0]);
+    ok &= finish_real(r[1], static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(v, 1))), out[1]);
+    ok &= finish_real(r[2], static_cast<uint64_t>(_mm_extract_epi64(_mm256_castsi256_si128(v), 1)), out[2]);
+    return ok;
 }
 
 // The reals one at a time, each with the word scans behind it.
