@@ -326,7 +326,7 @@ constexpr signed_tens clinger_tens;
 // two tokens in the lanes of one vector and the third in another, their
 // points, letters and digits found and checked there, and the pairwise sums
 // and the mantissas' 64-bit values made for all three by one chain. What is
-// left per real is the scalar part: the digits beyond the 16th, the exponent
+// left per real is scalar: the digits beyond the 16th, the exponent
 // and the conversion itself. Takes the three tokens exactly as three calls of
 // vector_real would, or nothing: anything it refuses goes to them.
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline bool vector_reals(const char* p, const token_spans& spans,

@@ -299,7 +299,7 @@ TEST_F(VectorNumbers, RealsWithAnyByteAtEveryPosition) {
     }
 }
 
-// Reals of unlike shapes side by side: the three are taken apart together,
+// Reals of unlike shapes side by side: the three are read together,
 // so each shape is tried in each of the three places, beside neighbours that
 // are taken (of other lengths, points and exponents) and beside ones that are
 // refused and go to the word scans or the full rules.
@@ -447,7 +447,7 @@ TEST_F(VectorNumbers, RealsAboutSixteenBytesWithAnyByteAtEveryPosition) {
     }
 }
 
-// Random entries whose three reals are drawn apart, of the shapes of messy
+// Random entries whose three reals are drawn separately, of the shapes of messy
 // text and near them, at every offset and with all kinds of blanks between.
 TEST_F(VectorNumbers, RandomRealsAgreeWithFscanf) {
     std::mt19937_64 rng(9241);
