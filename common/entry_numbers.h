@@ -19,8 +19,9 @@ namespace cuekit::detail {
 // entry (false): the caller then takes it by a slower way, which decides.
 //
 // This one takes integers of an optional sign and 1 to 16 digits by vector
-// instructions, six at once, and reals by the word scans of quick_number.h;
-// it refuses every entry with another token. Needs AVX2
+// instructions, six at once, and reals of at most 19 digits and a short
+// exponent likewise, three at once, with the word scans of quick_number.h
+// behind each real they refuse; it refuses every entry with another token. Needs AVX2
 // (vector_numbers_usable()).
 bool convert_entry_numbers_avx2(const char* p, const token_spans& spans, script_entry& e);
 

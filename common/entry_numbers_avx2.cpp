@@ -1,8 +1,9 @@
-// The integers of an entry converted with no loop and no branch per digit:
+// The numbers of an entry converted with no loop and no branch per digit:
 // each token's bytes are moved into place by a byte shuffle chosen by its
-// length, checked, then multiplied and added pairwise into 8-digit groups. Only
-// this file is compiled for AVX2, function by function; the reader calls into
-// it only when the processor says it has AVX2.
+// length (a real's also by its point and exponent), checked, then multiplied
+// and added pairwise into 8-digit groups, two tokens to a vector. Only this
+// file is compiled for AVX2, function by function; the reader calls into it
+// only when the processor says it has AVX2.
 
 #include "entry_numbers.h"
 
@@ -130,6 +131,19 @@ struct mantissa_gatherers {
 };
 constexpr mantissa_gatherers gatherers;
 
+// The same rows at (k << 5 | n): an index of two shifts and an or.
+struct flat_mantissa_gatherers {
+    alignas(16) uint8_t row[17 << 5][16];
+    constexpr flat_mantissa_gatherers() : row{} {
+        for (int k = 0; k <= 16; ++k) {
+            for (int n = 0; n <= 16; ++n) {
+                for (int j = 0; j < 16; ++j) row[k << 5 | n][j] = gatherers.row[k][n][j];
+            }
+        }
+    }
+};
+constexpr flat_mantissa_gatherers flat_gatherers;
+
 // The byte constants of vector_real, built once for the three reals. Made
 // opaque to the compiler, which would otherwise build each again in place.
 struct real_constants {
@@ -208,6 +222,174 @@ __attribute__((target("avx2"))) inline real_constants make_real_constants() {
     return quick_real(p, out) && p == end;
 }
 
+// Bytes repeated across a vector, for the reals' tests. Read through a
+// pointer the compiler cannot see into, so that each is a memory operand of
+// the one instruction that needs it, not a value built in a register and held
+// there.
+struct alignas(32) real_byte_rows {
+    uint8_t row[5][32];
+    constexpr real_byte_rows() : row{} {
+        constexpr uint8_t bytes[5] = {'.', 0x20, 'e', '0', 9};
+        for (int i = 0; i < 5; ++i) {
+            for (int j = 0; j < 32; ++j) row[i][j] = bytes[i];
+        }
+    }
+};
+constexpr real_byte_rows real_bytes;
+enum real_byte { point_byte, case_bit, letter_byte, zero_byte, nine_byte };
+
+__attribute__((target("avx2"))) inline __m256i wide(const uint8_t* bytes, real_byte b) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes + 32 * b));
+}
+__attribute__((target("avx2"))) inline __m128i narrow(const uint8_t* bytes, real_byte b) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + 32 * b));
+}
+
+// What the vector steps found of one real: where its first 16 bytes after
+// the sign stop being mantissa (n: at an e or E, the token's end, or 16) and
+// where its point lies (16: none among them).
+struct real_start {
+    const char* q;  // after the sign
+    unsigned length;  // from q
+    unsigned point;
+    unsigned n;
+};
+
+// The value of the first d digits of w, 1 <= d <= 3.
+inline uint32_t short_digits_value(uint64_t w, unsigned d) {
+    uint32_t x = static_cast<uint32_t>(w << (8 * (4 - d))) & 0x0F0F0F0F;  // leading zeros come in below
+    x = (x * 2561) >> 8 & 0x00FF00FF;
+    return (x * 6553601) >> 16 & 0xFFFF;
+}
+
+// 10^|scale| for Clinger's one multiply and one divide, at scale + 22: the
+// factor (signed: [1] is for a negative real) and the divisor, one of them 1.
+// A product or quotient by 1 or -1 is exact and rounding to nearest is
+// symmetric, so (m * f) / d rounds once, correctly, to the signed value.
+struct signed_tens {
+    double factor[45][2];
+    double divisor[45];
+    constexpr signed_tens() : factor{}, divisor{} {
+        for (int i = 0; i < 45; ++i) {
+            double f = i >= 22 ? exact_powers_of_ten[i - 22] : 1.0;
+            factor[i][0] = f;
+            factor[i][1] = -f;
+            divisor[i] = i < 22 ? exact_powers_of_ten[22 - i] : 1.0;
+        }
+    }
+};
+constexpr signed_tens clinger_tens;
+
+// The scalar end of vector_real for a real whose first n bytes are checked
+// digits, bar the point, of value `value`. The byte before q is its sign or
+// the white space before the token.
+[[gnu::always_inline]] inline bool finish_real(const real_start& r, uint64_t value, double& out) {
+    unsigned m = r.n;
+    bool has_point = r.point < r.n;
+    // At least one digit.
+    if (m == has_point) return false;
+    if (r.length > 16 && m == 16) [[unlikely]] {
+        uint64_t w = load_word(r.q + 16);
+        unsigned tail = leading_digits(w);
+        // Fewer than 20 digits keep the mantissa below 10^19, within 64 bits.
+        if (16 + tail - has_point > 19) return false;
+        m = 16 + tail;
+        if (tail != 0) value = value * powers_of_ten[tail] + digits_value(w, tail);
+    }
+    // No branch on the point: the fraction's digits, or 0 without one.
+    int scale = (static_cast<int>(r.point + 1) - static_cast<int>(m)) & -static_cast<int>(has_point);
+    if (m != r.length) {
+        const char* after = r.q + m;
+        const char* e = after + 1;
+        bool negative_exponent = *e == '-';
+        unsigned signed_exponent = *e == '-' || *e == '+';
+        uint64_t w = load_word(e + signed_exponent);
+        unsigned d = leading_digits(w);
+        if (((*after | 0x20) != 'e') | (d - 1 >= 3) | (m + 1 + signed_exponent + d != r.length)) return false;
+        int exponent = static_cast<int>(short_digits_value(w, d));
+        scale += negative_exponent ? -exponent : exponent;
+    }
+    unsigned negative = r.q[-1] == '-';
+    // The bounds of short_decimal_value's first way, taken here without a
+    // branch on the sign or on the direction of the scale.
+    unsigned at = static_cast<unsigned>(scale + 22);
+    if (value <= (uint64_t{1} << 53) && at <= 44) [[likely]] {
+        out = static_cast<double>(value) * clinger_tens.factor[at][negative] / clinger_tens.divisor[at];
+        return true;
+    }
+    // A zero mantissa comes out as a zero of the sign there.
+    return short_decimal_value(value, scale, negative != 0, out);
+}
+
+// The three reals of an entry at once, with the steps of vector_real that do
+// not depend on one another's results done for all three together: the first
+// two tokens in the lanes of one vector and the third in another, their
+// points, letters and digits found and checked there, and the pairwise sums
+// and the mantissas' 64-bit values made for all three by one chain. What is
+// left per real is scalar: the digits beyond the 16th, the exponent
+// and the conversion itself. Takes the three tokens exactly as three calls of
+// vector_real would, or nothing: anything it refuses goes to them.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool vector_reals(const char* p, const token_spans& spans,
+                                                                      double (&out)[3]) {
+    const uint8_t* bytes = real_bytes.row[0];
+    asm("" : "+r"(bytes));
+    real_start r[3];
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        const char* s = p + spans.begin(5 + k);
+        r[k].q = s + (*s == '-' || *s == '+');
+        r[k].length = static_cast<unsigned>(p + spans.end(5 + k) - r[k].q);
+    }
+    __m256i x01 =
+        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(r[1].q), reinterpret_cast<const __m128i*>(r[0].q));
+    __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r[2].q));
+    // The points and letters of the first two, 16 bits a real, and of the third.
+    unsigned points01 = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x01, wide(bytes, point_byte))));
+    unsigned points2 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x2, narrow(bytes, point_byte))));
+    unsigned letters01 = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(x01, wide(bytes, case_bit)), wide(bytes, letter_byte))));
+    unsigned letters2 = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x2, narrow(bytes, case_bit)), narrow(bytes, letter_byte))));
+    unsigned points[3] = {points01, points01 >> 16, points2}, letters[3] = {letters01, letters01 >> 16, letters2};
+    const uint8_t* rows[3];
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        r[k].point = static_cast<unsigned>(std::countr_zero(points[k] | 0x10000));
+        unsigned at_letter = static_cast<unsigned>(std::countr_zero(letters[k] | 0x10000));
+        r[k].n = at_letter < r[k].length ? at_letter : r[k].length;
+        rows[k] = flat_gatherers.row[r[k].point << 5 | r[k].n];
+    }
+    __m256i r01 = _mm256_shuffle_epi8(_mm256_sub_epi8(x01, wide(bytes, zero_byte)),
+                                      _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(rows[1]),
+                                                          reinterpret_cast<const __m128i*>(rows[0])));
+    __m128i r2 = _mm_shuffle_epi8(_mm_sub_epi8(x2, narrow(bytes, zero_byte)),
+                                  _mm_load_si128(reinterpret_cast<const __m128i*>(rows[2])));
+    // A byte above 9 stays nonzero after a saturating subtract of 9.
+    __m256i above_nine = _mm256_or_si256(_mm256_subs_epu8(r01, wide(bytes, nine_byte)),
+                                         _mm256_zextsi128_si256(_mm_subs_epu8(r2, narrow(bytes, nine_byte))));
+    // Low lane: the first real's two 8-digit groups, then the third's; high
+    // lane: the second's, then zeros. Their values: first, third, second.
+    __m256i f2 = _mm256_zextsi128_si256(
+        _mm_madd_epi16(_mm_maddubs_epi16(r2, _mm_set1_epi16(0x010A)), _mm_set1_epi32(0x00010064)));
+    __m256i groups = _mm256_madd_epi16(_mm256_packus_epi32(fours(r01), f2), _mm256_set1_epi32(0x00012710));
+    __m256i v = values(groups);
+    if (!_mm256_testz_si256(above_nine, above_nine)) return false;
+    bool ok = finish_real(r[0], static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(v))), out[0]);
+    ok &= finish_real(r[1], static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(v, 1))), out[1]);
+    ok &= finish_real(r[2], static_cast<uint64_t>(_mm_extract_epi64(_mm256_castsi256_si128(v), 1)), out[2]);
+    return ok;
+}
+
+// The reals one at a time, each with the word scans behind it.
+[[gnu::noinline]] __attribute__((target("avx2"))) bool reals_one_by_one(const char* p, const token_spans& spans,
+                                                                        double (&out)[3]) {
+    const real_constants c = make_real_constants();
+    bool ok = true;
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) ok &= token_real(p + spans.begin(5 + k), p + spans.end(5 + k), c, out[k]);
+    return ok;
+}
+
 bool vector_numbers_allowed = true;
 
 }  // namespace
@@ -215,24 +397,20 @@ bool vector_numbers_allowed = true;
 __attribute__((target("avx2"))) bool convert_entry_numbers_avx2(const char* p, const token_spans& spans,
                                                                  script_entry& e) {
     int32_t kind_to_x[4], y, flag;
-    double angle = 0, zx = 0, zy = 0;
-    const char *q5 = p + spans.begin(5), *q6 = p + spans.begin(6), *q7 = p + spans.begin(7);
-    const char *end5 = p + spans.end(5), *end6 = p + spans.end(6), *end7 = p + spans.end(7);
+    double reals[3];
     // Every conversion runs, whatever the others gave: no branch between them.
     bool ok = integer_tokens(p, spans, kind_to_x, y, flag);
-    const real_constants c = make_real_constants();
-    ok &= token_real(q5, end5, c, angle);
-    ok &= token_real(q6, end6, c, zx);
-    ok &= token_real(q7, end7, c, zy);
+    if (!vector_reals(p, spans, reals)) [[unlikely]]
+        ok &= reals_one_by_one(p, spans, reals);
     if (!ok) return false;
     e.kind = kind_to_x[0];
     e.time = kind_to_x[1];
     e.d = kind_to_x[2];
     e.x = kind_to_x[3];
     e.y = y;
-    e.angle = angle;
-    e.zx = zx;
-    e.zy = zy;
+    e.angle = reals[0];
+    e.zx = reals[1];
+    e.zy = reals[2];
     e.flag = flag;
     return true;
 }

@@ -299,6 +299,185 @@ TEST_F(VectorNumbers, RealsWithAnyByteAtEveryPosition) {
     }
 }
 
+// Reals of unlike shapes side by side: the three are read together,
+// so each shape is tried in each of the three places, beside neighbours that
+// are taken (of other lengths, points and exponents) and beside ones that are
+// refused and go to the word scans or the full rules.
+constexpr const char* real_shapes[] = {
+    "0",
+    "-7",
+    "+.5",
+    "5.",
+    "-0",
+    "+0.0",
+    "-0.0e5",
+    "-0e25",
+    "-0e-30",
+    "0.293",
+    "-470.045",
+    "+0.318852822",
+    "-13.262875328",
+    "3.118176e-01",
+    "-1.6988481855E+02",
+    "1.6988481855E+02",
+    "0.26272560173793086",
+    "-0.26272560173793086",
+    "123456789012345.6",
+    "1234567890123456",
+    "-1234567890123456",
+    "12345678901234567",
+    "9007199254740993",
+    "9007199254740993e-3",
+    "1234567890123456789",
+    "12345678901234567890",
+    "0.0000000000000000001",
+    "1.5e22",
+    "1.5e-22",
+    "1e23",
+    "1e-23",
+    "7e27",
+    "7e-28",
+    "1.000000000000000e1",
+    "1.0000000000000000e1",
+    "123456789012345e-5",
+    "1234567890123456e-5",
+    "12345678901234567e+5",
+    "1.5e",
+    "1.5e+",
+    "1.5e1234",
+    "1.5e1.5",
+    "1.5ee5",
+    "e5",
+    ".e5",
+    ".",
+    "-",
+    "+-1",
+    "1.5.",
+    "1..5",
+    "0x10",
+    "inf",
+    "-nan",
+    "1e999",
+    "12345678901234567890123456789012345",
+    "1.2345678901234567890123456789012345",
+    "0.00000000000000000000000000000001",
+};
+
+TEST_F(VectorNumbers, RealsOfEveryShapeInEveryPlaceBesideEveryOther) {
+    std::vector<std::string> shapes(std::begin(real_shapes), std::end(real_shapes));
+    const std::size_t count = shapes.size();
+    for (std::size_t a = 0; a < count; ++a) {
+        for (std::size_t b = 0; b < count; ++b) {
+            // Every pair in the first two places, and a third that walks them all.
+            std::vector<std::string> tokens = {"1", "-22", "+333", "4444", "05",
+                                               shapes[a], shapes[b], shapes[(a + 3 * b) % count], "9"};
+            if (!agrees(tokens)) return;
+            // The same three turned about, so each meets the others in every place.
+            std::swap(tokens[5], tokens[7]);
+            if (!agrees(tokens)) return;
+            std::swap(tokens[5], tokens[6]);
+            if (!agrees(tokens, "\t", 3)) return;
+        }
+    }
+}
+
+// Reals of 1 to 21 digits with the point at every place or absent, in each
+// of the three places, the other two of other lengths: which bytes each
+// takes is decided by its own length, point and exponent only.
+TEST_F(VectorNumbers, RealsOfEveryLengthAndPointInEachPlace) {
+    std::mt19937_64 rng(8117);
+    const char* exponents[] = {"", "e5", "E-05", "e+022", "e-1"};
+    for (std::size_t digits = 1; digits <= 21; ++digits) {
+        std::string body;
+        for (std::size_t i = 0; i < digits; ++i) body += static_cast<char>('1' + (i * 7 + digits) % 9);
+        for (std::size_t point = 0; point <= digits + 1; ++point) {
+            std::string mantissa = point > digits ? body : body.substr(0, point) + "." + body.substr(point);
+            for (const char* sign : {"", "-", "+"}) {
+                for (const char* exponent : exponents) {
+                    for (int f = 5; f <= 7; ++f) {
+                        std::vector<std::string> tokens = {"1", "-22", "+333", "4444", "05", "", "", "", "9"};
+                        for (int g = 5; g <= 7; ++g) {
+                            tokens[static_cast<std::size_t>(g)] =
+                                real_shapes[rng() % (sizeof real_shapes / sizeof real_shapes[0])];
+                        }
+                        tokens[static_cast<std::size_t>(f)] = sign + mantissa + exponent;
+                        if (!agrees(tokens)) return;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Every exponent of 1 to 3 digits, written with and without leading zeros and
+// a sign, in each place: its value moves the scale into the range converted
+// here or out of it, to the word scans.
+TEST_F(VectorNumbers, RealsWithEveryShortExponent) {
+    for (int exponent = 0; exponent <= 999; ++exponent) {
+        std::string digits = std::to_string(exponent);
+        std::vector<std::string> forms = {digits};
+        if (digits.size() < 3) forms.push_back(std::string(3 - digits.size(), '0') + digits);
+        for (const std::string& d : forms) {
+            for (const char* sign : {"", "+", "-"}) {
+                int f = 5 + exponent % 3;
+                std::string letter = exponent % 2 == 0 ? "e" : "E";
+                if (!agrees(with_real(f, "12.5" + letter + sign + d)) ||
+                    !agrees(with_real(5 + (f - 4) % 3, "-0.000271828" + letter + sign + d)))
+                    return;
+            }
+        }
+    }
+}
+
+// Any byte but white space at every position of reals whose mantissa or
+// exponent ends about the 16th byte, in each of the three places.
+TEST_F(VectorNumbers, RealsAboutSixteenBytesWithAnyByteAtEveryPosition) {
+    const std::string bases[] = {"-1.6988481855E+02", "1.6988481855E+02", "123456789012345.6", "-1234567890123456",
+                                 "12345678901234567", "0.26272560173793086", "1.5e-05"};
+    for (const std::string& base : bases) {
+        for (std::size_t at = 0; at < base.size(); ++at) {
+            for (int c = 1; c < 256; ++c) {
+                bool blank = c == ' ' || (c >= '\t' && c <= '\r');
+                if (blank) continue;
+                std::string t = base;
+                t[at] = static_cast<char>(c);
+                if (!agrees(with_real(5 + static_cast<int>((at + static_cast<std::size_t>(c)) % 3), t))) return;
+            }
+        }
+    }
+}
+
+// Random entries whose three reals are drawn separately, of the shapes of messy
+// text and near them, at every offset and with all kinds of blanks between.
+TEST_F(VectorNumbers, RandomRealsAgreeWithFscanf) {
+    std::mt19937_64 rng(9241);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
+    auto real = [&]() {
+        std::string s = pick(10) < 4 ? (pick(2) == 0 ? "-" : "+") : "";
+        int whole = pick(4) == 0 ? 0 : 1 + pick(pick(5) == 0 ? 18 : 4);
+        for (int i = 0; i < whole; ++i) s += static_cast<char>('0' + pick(10));
+        if (pick(8) != 0) {
+            s += '.';
+            int fraction = pick(pick(3) == 0 ? 20 : 10);
+            for (int i = 0; i < fraction; ++i) s += static_cast<char>('0' + pick(10));
+        }
+        if (pick(4) == 0) {
+            s += pick(2) == 0 ? "e" : "E";
+            if (pick(3) != 0) s += pick(2) == 0 ? "-" : "+";
+            int n = pick(6) == 0 ? pick(5) : 1 + pick(3);
+            for (int i = 0; i < n; ++i) s += static_cast<char>('0' + pick(10));
+        }
+        if (s.empty()) s = "0";
+        if (pick(40) == 0) s[static_cast<std::size_t>(pick(static_cast<int>(s.size())))] = "+-.eE0x/:"[pick(9)];
+        return s;
+    };
+    static const char* blanks[] = {" ", "\t", "  ", "\n", " \r\n"};
+    for (int k = 0; k < 300000; ++k) {
+        std::vector<std::string> tokens = {"1", "-22", "+333", "4444", "05", real(), real(), real(), "9"};
+        if (!agrees(tokens, blanks[pick(5)], static_cast<std::size_t>(pick(32)))) return;
+    }
+}
+
 // Random entries of integers mostly of the shapes taken, some just outside
 // them, at every offset and with all kinds of blanks between.
 TEST_F(VectorNumbers, RandomIntegersAgreeWithFscanf) {
