@@ -115,7 +115,13 @@ int filter_script(const Rule& rule) {
             int32_t new_time = entry.time;
             verdict v = rule.judge(entry.kind, entry.time, new_time);
             if (v == verdict::retime) entry.time = new_time;
-            if (v != verdict::drop) write_entry(out, entry);
+            if (v != verdict::drop) {
+                // write_entry's steps, here in the loop: the stream has not
+                // failed yet (the loop stops when it does), and making room
+                // may fail it.
+                char* begin = out.reserve(max_entry_line);
+                if (!out.failed()) out.commit(format_entry(begin, entry));
+            }
         }
         // A failed stream drops everything after its first error; stop reading
         // at once rather than filter the rest of the input into nothing.
