@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "quick_number.h"
+#include "token_split_avx2.h"
 
 namespace cuekit::detail {
 
@@ -210,10 +211,9 @@ __attribute__((target("avx2"))) inline real_constants make_real_constants() {
 
 bool vector_numbers_allowed = true;
 
-}  // namespace
-
-__attribute__((target("avx2"))) bool convert_entry_numbers_avx2(const char* p, const token_spans& spans,
-                                                                 script_entry& e) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool convert_numbers(const char* p,
+                                                                                 const token_spans& spans,
+                                                                                 script_entry& e) {
     int32_t kind_to_x[4], y, flag;
     double angle = 0, zx = 0, zy = 0;
     const char *q5 = p + spans.begin(5), *q6 = p + spans.begin(6), *q7 = p + spans.begin(7);
@@ -235,6 +235,20 @@ __attribute__((target("avx2"))) bool convert_entry_numbers_avx2(const char* p, c
     e.zy = zy;
     e.flag = flag;
     return true;
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) bool convert_entry_numbers_avx2(const char* p, const token_spans& spans,
+                                                                 script_entry& e) {
+    return convert_numbers(p, spans, e);
+}
+
+__attribute__((target("avx2"))) const char* split_and_convert_avx2(const char* p, token_spans& spans,
+                                                                    script_entry& e) {
+    unsigned after = split_tokens_avx2_inline(p, spans);
+    if (after == 0 || !convert_numbers(p, spans, e)) return nullptr;
+    return next_entry(p, after, spans);
 }
 
 bool vector_numbers_usable() { return vector_numbers_allowed && __builtin_cpu_supports("avx2"); }
