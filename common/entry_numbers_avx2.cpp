@@ -246,9 +246,10 @@ __attribute__((target("avx2"))) bool convert_entry_numbers_avx2(const char* p, c
 
 __attribute__((target("avx2"))) const char* split_and_convert_avx2(const char* p, token_spans& spans,
                                                                     script_entry& e) {
-    unsigned after = split_tokens_avx2_inline(p, spans);
-    if (after == 0 || !convert_numbers(p, spans, e)) return nullptr;
-    return next_entry(p, after, spans);
+    // With only 18 edges in the reach the blanks after the ninth token may run
+    // past it: they are skipped here.
+    if (split_tokens_avx2_inline(p, spans) == 0 || !convert_numbers(p, spans, e)) return nullptr;
+    return spans.count > 18 ? p + spans.edges[18] : skip_space(p + spans.end(8));
 }
 
 bool vector_numbers_usable() { return vector_numbers_allowed && __builtin_cpu_supports("avx2"); }
