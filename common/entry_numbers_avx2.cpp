@@ -244,7 +244,7 @@ __attribute__((target("avx2"))) bool convert_entry_numbers_avx2(const char* p, c
     return convert_numbers(p, spans, e);
 }
 
-__attribute__((target("avx2"))) const char* split_and_convert_avx2(const char* p, token_spans& spans,
+__attribute__((target("avx2,bmi2"))) const char* split_and_convert_avx2(const char* p, token_spans& spans,
                                                                     script_entry& e) {
     // With only 18 edges in the reach the blanks after the ninth token may run
     // past it: they are skipped here.

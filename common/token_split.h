@@ -110,7 +110,8 @@ inline bool split_tokens(const char* p, token_spans& spans) {
 // Where the next entry starts is what the next read waits for: it comes back
 // in a register rather than through the edges just stored.
 //   SSE2: split_tokens itself.
-//   AVX2: the white space 32 bytes at a time by a table lookup; edges as above.
+//   AVX2 (with BMI2): the white space 32 bytes at a time by a table lookup;
+//   edges as above (token_split_avx2.h).
 //   AVX-512 (BW, VBMI2, with BMI2): the white space 64 bytes at a time, the
 //   edges of all 128 bytes packed at once by a byte compress of their
 //   positions, and the next start picked from the edge masks.

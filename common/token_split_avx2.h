@@ -1,13 +1,16 @@
 #pragma once
 
-// The AVX2 token split as an inline function, for the files compiled for
-// AVX2 function by function that split and then convert in one call.
+// The AVX2 token split (with BMI2) as an inline function, for the files
+// compiled for them function by function that split and then convert in one
+// call.
 
 #include "token_split.h"
 
 #if defined(__SSE2__)
 
 #include <immintrin.h>
+
+#include <bit>
 
 namespace cuekit::detail {
 
@@ -34,38 +37,47 @@ __attribute__((target("avx2"))) inline uint64_t space_bits_avx2(const char* p) {
     return low_bits | uint64_t{high_bits} << 32;
 }
 
-// Writes out the positions of the edges in bytes [from, to) of the edge mask,
-// as write_edges does, in fewer instructions a byte: each mask byte is loaded
-// from memory (no shifts to take it out of a register), the offset of the
-// byte's positions is kept in a register and moved on by one add, and the
-// count moves on by a full-width add from the table of counts.
+// The offset of each byte's positions, in every byte of a word, for the edge
+// writer to add from memory.
+struct byte_offsets {
+    uint64_t of[16];
+    constexpr byte_offsets() : of{} {
+        for (int i = 0; i < 16; ++i) of[i] = 0x0808080808080808 * static_cast<uint64_t>(i);
+    }
+};
+inline constexpr byte_offsets edge_offsets;
+
+// Writes out the positions of the edges in bytes [from, to) of the edge masks,
+// as write_edges does, in fewer instructions a byte: the offset of the byte's
+// positions and the count each go on by an add straight from a table, and each
+// mask byte comes out of its word by one rotation (BMI2 rorx, which leaves the
+// word in place). Storing the masks and loading their bytes back would take
+// fewer still, but the next entry, whose start comes from these edges, then
+// waits longer for it.
 template <int from, int to>
-[[gnu::always_inline]] inline void write_edges_from_memory(const unsigned char (&mask)[16], token_spans& spans,
-                                                           uint64_t& count, uint64_t& base, uint64_t step) {
+__attribute__((target("avx2,bmi2"))) [[gnu::always_inline]] inline void write_edges_stepped(
+    const uint64_t (&edges)[2], token_spans& spans, uint64_t& count, const uint64_t* offsets) {
 #pragma GCC unroll 16
     for (int i = from; i < to; ++i) {
-        unsigned m = mask[i];
-        uint64_t positions = byte_bits.positions[m] + base;
+        unsigned m = static_cast<unsigned>(std::rotr(edges[i >> 3], 8 * (i & 7))) & 0xFF;
+        uint64_t positions = byte_bits.positions[m] + offsets[i];
         std::memcpy(spans.edges + count, &positions, sizeof positions);
         count += byte_bits.wide_counts[m];
-        base += step;
     }
 }
 
 // As split_tokens_avx2 (token_split.h).
-__attribute__((target("avx2"))) [[gnu::always_inline]] inline unsigned split_tokens_avx2_inline(const char* p,
-                                                                                              token_spans& spans) {
+__attribute__((target("avx2,bmi2"))) [[gnu::always_inline]] inline unsigned split_tokens_avx2_inline(
+    const char* p, token_spans& spans) {
     uint64_t low = space_bits_avx2(p), high = space_bits_avx2(p + 64);
-    alignas(16) unsigned char mask[16];
     uint64_t edges[2] = {low ^ (low << 1 | 1), high ^ (high << 1 | low >> 63)};
-    std::memcpy(mask, edges, sizeof mask);
-    // Kept from the compiler, which would otherwise take each byte out of the
-    // words by shifts, and build each offset as a constant of its own.
-    uint64_t base = 0, step = 0x0808080808080808;
-    asm("" : "+m"(mask), "+r"(base), "+r"(step));
+    // Kept from the compiler, which would otherwise build each offset as a
+    // constant of its own rather than add it from the table.
+    const uint64_t* offsets = edge_offsets.of;
+    asm("" : "+r"(offsets));
     uint64_t count = 0;
-    write_edges_from_memory<0, 12>(mask, spans, count, base, step);
-    if (count < 19) write_edges_from_memory<12, 16>(mask, spans, count, base, step);
+    write_edges_stepped<0, 12>(edges, spans, count, offsets);
+    if (count < 19) write_edges_stepped<12, 16>(edges, spans, count, offsets);
     spans.count = static_cast<unsigned>(count);
     return count >= 18 ? spans.next() : 0;
 }

@@ -31,7 +31,7 @@ alignas(64) constexpr unsigned char byte_positions[split_reach] = {
 
 }  // namespace
 
-__attribute__((target("avx2"))) unsigned split_tokens_avx2(const char* p, token_spans& spans) {
+__attribute__((target("avx2,bmi2"))) unsigned split_tokens_avx2(const char* p, token_spans& spans) {
     return split_tokens_avx2_inline(p, spans);
 }
 
