@@ -55,7 +55,7 @@ inline constexpr byte_offsets edge_offsets;
 // fewer still, but the next entry, whose start comes from these edges, then
 // waits longer for it.
 template <int from, int to>
-__attribute__((target("avx2,bmi2"))) [[gnu::always_inline]] inline void write_edges_stepped(
+[[gnu::always_inline]] __attribute__((target("avx2,bmi2"))) inline void write_edges_stepped(
     const uint64_t (&edges)[2], token_spans& spans, uint64_t& count, const uint64_t* offsets) {
 #pragma GCC unroll 16
     for (int i = from; i < to; ++i) {
@@ -67,7 +67,7 @@ __attribute__((target("avx2,bmi2"))) [[gnu::always_inline]] inline void write_ed
 }
 
 // As split_tokens_avx2 (token_split.h).
-__attribute__((target("avx2,bmi2"))) [[gnu::always_inline]] inline unsigned split_tokens_avx2_inline(
+[[gnu::always_inline]] __attribute__((target("avx2,bmi2"))) inline unsigned split_tokens_avx2_inline(
     const char* p, token_spans& spans) {
     uint64_t low = space_bits_avx2(p), high = space_bits_avx2(p + 64);
     uint64_t edges[2] = {low ^ (low << 1 | 1), high ^ (high << 1 | low >> 63)};
