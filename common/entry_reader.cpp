@@ -357,7 +357,9 @@ read_outcome entry_reader::read_by_rules(const char* p, const char* end, script_
 [[gnu::always_inline]] inline read_outcome entry_reader::read_run_in_window(script_entry& entry, canonical_run& run) {
     const char* end = in_.data() + in_.available();
     const char* p = in_.data();
-    if (detail::is_space_byte(*p)) return skip_blanks_and_read_run(entry, run);
+    // Numbers and signs lie above ' ': one test passes them.
+    if (static_cast<unsigned char>(*p) <= ' ' && detail::is_space_byte(*p)) [[unlikely]]
+        return skip_blanks_and_read_run(entry, run);
     if (canonical_skips_ != 0) {
         // Text that has not been canonical lately: no line is looked for, as
         // in read.
