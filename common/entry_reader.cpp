@@ -225,7 +225,8 @@ entry_reader::entry_reader(input_stream& in, const detail::scan_variant& scans)
 #if defined(__SSE2__)
     match_run_ = detail::best_run_matcher();
     convert_numbers_ = detail::vector_numbers_usable() ? detail::convert_entry_numbers_avx2 : convert_tokens;
-    if (detail::vector_numbers_usable()) split_and_convert_ = scans.split_and_convert;
+    // The fused call converts as convert_entry_numbers_avx2 does: only with it.
+    if (convert_numbers_ == detail::convert_entry_numbers_avx2) split_and_convert_ = scans.split_and_convert;
 #endif
     in_.on_discard(&entry_reader::discard_hook, this);
 }
