@@ -25,6 +25,12 @@ namespace cuekit::detail {
 // (vector_numbers_usable()).
 bool convert_entry_numbers_avx2(const char* p, const token_spans& spans, script_entry& e);
 
+// split_tokens_avx2 and then convert_entry_numbers_avx2 in one call, with
+// nothing between them but the edges: where the next entry starts when both
+// pass (e then written), else null (e untouched). spans holds the split
+// either way, for a slower conversion to try.
+const char* split_and_convert_avx2(const char* p, token_spans& spans, script_entry& e);
+
 // Whether the processor has what convert_entry_numbers_avx2 needs, and the
 // vector conversion has not been turned off.
 bool vector_numbers_usable();

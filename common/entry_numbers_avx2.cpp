@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "quick_number.h"
+#include "token_split_avx2.h"
 
 namespace cuekit::detail {
 
@@ -392,10 +393,9 @@ constexpr signed_tens clinger_tens;
 
 bool vector_numbers_allowed = true;
 
-}  // namespace
-
-__attribute__((target("avx2"))) bool convert_entry_numbers_avx2(const char* p, const token_spans& spans,
-                                                                 script_entry& e) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool convert_numbers(const char* p,
+                                                                                 const token_spans& spans,
+                                                                                 script_entry& e) {
     int32_t kind_to_x[4], y, flag;
     double reals[3];
     // Every conversion runs, whatever the others gave: no branch between them.
@@ -413,6 +413,21 @@ __attribute__((target("avx2"))) bool convert_entry_numbers_avx2(const char* p, c
     e.zy = reals[2];
     e.flag = flag;
     return true;
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) bool convert_entry_numbers_avx2(const char* p, const token_spans& spans,
+                                                                 script_entry& e) {
+    return convert_numbers(p, spans, e);
+}
+
+__attribute__((target("avx2,bmi2"))) const char* split_and_convert_avx2(const char* p, token_spans& spans,
+                                                                    script_entry& e) {
+    // With only 18 edges in the reach the blanks after the ninth token may run
+    // past it: they are skipped here.
+    if (split_tokens_avx2_inline(p, spans) == 0 || !convert_numbers(p, spans, e)) return nullptr;
+    return spans.count > 18 ? p + spans.edges[18] : skip_space(p + spans.end(8));
 }
 
 bool vector_numbers_usable() { return vector_numbers_allowed && __builtin_cpu_supports("avx2"); }

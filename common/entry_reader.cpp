@@ -225,6 +225,8 @@ entry_reader::entry_reader(input_stream& in, const detail::scan_variant& scans)
 #if defined(__SSE2__)
     match_run_ = detail::best_run_matcher();
     convert_numbers_ = detail::vector_numbers_usable() ? detail::convert_entry_numbers_avx2 : convert_tokens;
+    // The fused call converts as convert_entry_numbers_avx2 does: only with it.
+    if (convert_numbers_ == detail::convert_entry_numbers_avx2) split_and_convert_ = scans.split_and_convert;
 #endif
     in_.on_discard(&entry_reader::discard_hook, this);
 }
@@ -249,27 +251,53 @@ std::uint64_t entry_reader::line_at(const char* p) {
     return newlines_ + 1;
 }
 
+// The entry just converted ends where the next starts, which lies within the
+// window: blanks that run to its end are the rest of the stream's to skip.
+[[gnu::always_inline]] inline read_outcome entry_reader::converted_to(const char* next) {
+    in_.consume_to(next);
+    if (in_.available() == 0 && !in_.at_end()) finish_blanks();
+    ++entries_;
+    return read_outcome::converted;
+}
+
 // The entry at p, not looked at as a canonical line: split at its blanks and
 // converted token by token, stored straight into the caller's entry only when
-// all nine convert; else by the rules. The one place that converts tokens, so
-// that their conversion is inlined here.
-read_outcome entry_reader::read_converted(const char* p, const char* end, script_entry& entry) {
+// all nine convert; else by the rules. Where the variant has the split and
+// the conversion in one call, that call is all there is to it.
+[[gnu::always_inline]] inline read_outcome entry_reader::read_converted(const char* p, const char* end,
+                                                                        script_entry& entry) {
 #if defined(__SSE2__)
-    detail::token_spans spans;
-    unsigned after = 0;
-    // What the vector conversion refuses the word scans may still take.
-    if (end - p >= 64 && (after = split_tokens_(p, spans)) != 0 &&
-        (convert_numbers_(p, spans, entry) || (convert_numbers_ != convert_tokens && convert_tokens(p, spans, entry)))) {
-        // The ninth number ends at a blank, so within the data.
-        const char* next = after < detail::split_reach ? p + after : detail::skip_space(p + spans.end(8));
-        in_.consume_to(next);
-        if (next == end && !in_.at_end()) finish_blanks();
-        ++entries_;
-        return read_outcome::converted;
+    if (end - p >= 64) [[likely]] {
+        const char* next = split_and_convert_ != nullptr ? split_and_convert_(p, spans_, entry)
+                                                          : split_then_convert(p, entry);
+        if (next != nullptr) [[likely]]
+            return converted_to(next);
+        return read_refused(p, entry);
     }
 #endif
     return read_by_rules(p, end, entry);
 }
+
+#if defined(__SSE2__)
+// The split and the conversion by their own calls, for the variants that do
+// not have them in one.
+[[gnu::noinline]] const char* entry_reader::split_then_convert(const char* p, script_entry& entry) {
+    unsigned after = split_tokens_(p, spans_);
+    if (after == 0 || !convert_numbers_(p, spans_, entry)) return nullptr;
+    return detail::next_entry(p, after, spans_);
+}
+
+// An entry the split did not find in the reach, or whose numbers the
+// conversion refused: what the vector conversion refuses the word scans may
+// still take, else the rules decide.
+[[gnu::noinline]] read_outcome entry_reader::read_refused(const char* p, script_entry& entry) {
+    const char* end = in_.data() + in_.available();
+    if (spans_.count >= 18 && convert_numbers_ != convert_tokens && convert_tokens(p, spans_, entry)) {
+        return converted_to(detail::next_entry(p, spans_.next(), spans_));
+    }
+    return read_by_rules(p, end, entry);
+}
+#endif
 
 read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
     if (failure_ != failure::none) return read_outcome::failed;
@@ -330,7 +358,9 @@ read_outcome entry_reader::read_by_rules(const char* p, const char* end, script_
 [[gnu::always_inline]] inline read_outcome entry_reader::read_run_in_window(script_entry& entry, canonical_run& run) {
     const char* end = in_.data() + in_.available();
     const char* p = in_.data();
-    if (detail::is_space_byte(*p)) return skip_blanks_and_read_run(entry, run);
+    // Numbers and signs lie above ' ': one test passes them.
+    if (static_cast<unsigned char>(*p) <= ' ' && detail::is_space_byte(*p)) [[unlikely]]
+        return skip_blanks_and_read_run(entry, run);
     if (canonical_skips_ != 0) {
         // Text that has not been canonical lately: no line is looked for, as
         // in read.
@@ -341,9 +371,9 @@ read_outcome entry_reader::read_by_rules(const char* p, const char* end, script_
 }
 
 // Every call of a filter's read comes here; for text that is not the writer's
-// own it goes straight on to read_converted, and keeps nothing across a call:
-// the rarer refill, leading blanks and canonical runs are other functions,
-// tail calls.
+// own it goes straight on to read_converted, inlined, with one call out for
+// the split and conversion: the rarer refill, leading blanks, canonical runs
+// and refused entries are other functions, tail calls.
 read_outcome entry_reader::read_run(script_entry& entry, canonical_run& run) {
     if (failure_ != failure::none) return read_outcome::failed;
     if (in_.available() < window_ && !in_.at_end()) return refill_and_read_run(entry, run);

@@ -15,6 +15,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cuekit/entry_reader.h"
+#include "word_scan.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -23,14 +26,13 @@ namespace cuekit::detail {
 
 #if defined(__SSE2__)
 
-// Bytes the splitter reads from where it starts.
-inline constexpr std::size_t split_reach = 128;
-
 // The positions of the set bits of each byte value, one a byte from the
 // lowest, and how many there are.
 struct byte_bit_positions {
     uint64_t positions[256];
     unsigned char counts[256];
+    // The same counts a word each, to add straight from memory.
+    uint64_t wide_counts[256];
 };
 
 constexpr byte_bit_positions make_byte_bit_positions() {
@@ -41,24 +43,12 @@ constexpr byte_bit_positions make_byte_bit_positions() {
             if ((m >> bit & 1) != 0) t.positions[m] |= uint64_t{bit} << (8 * n++);
         }
         t.counts[m] = static_cast<unsigned char>(n);
+        t.wide_counts[m] = n;
     }
     return t;
 }
 
 inline constexpr byte_bit_positions byte_bits = make_byte_bit_positions();
-
-// Where the tokens start and end: edges[0] is the first token's start, edges[1]
-// its end (the blank after it), and so on. Only the first 19 edges, and
-// whether there are that many, are of use.
-struct token_spans {
-    unsigned char edges[split_reach + 8];
-    unsigned count;  // edges found
-
-    unsigned begin(int i) const { return edges[2 * i]; }
-    unsigned end(int i) const { return edges[2 * i + 1]; }
-    // The first byte after the blanks that follow the ninth; split_reach if not seen.
-    unsigned next() const { return count > 18 ? edges[18] : static_cast<unsigned>(split_reach); }
-};
 
 // The white space among the 16 * blocks bytes at p, a bit a byte.
 template <int blocks>
@@ -120,7 +110,8 @@ inline bool split_tokens(const char* p, token_spans& spans) {
 // Where the next entry starts is what the next read waits for: it comes back
 // in a register rather than through the edges just stored.
 //   SSE2: split_tokens itself.
-//   AVX2: the white space 32 bytes at a time by a table lookup; edges as above.
+//   AVX2 (with BMI2): the white space 32 bytes at a time by a table lookup;
+//   edges as above (token_split_avx2.h).
 //   AVX-512 (BW, VBMI2, with BMI2): the white space 64 bytes at a time, the
 //   edges of all 128 bytes packed at once by a byte compress of their
 //   positions, and the next start picked from the edge masks.
@@ -129,6 +120,13 @@ inline unsigned split_tokens_sse2(const char* p, token_spans& spans) {
 }
 unsigned split_tokens_avx2(const char* p, token_spans& spans);
 unsigned split_tokens_avx512(const char* p, token_spans& spans);
+
+// Where the entry after the one split at p starts, from what a split returned
+// (not 0): past the reach, the blanks after the ninth token are skipped, as
+// the ninth number ends at a blank and so within the data.
+inline const char* next_entry(const char* p, unsigned after, const token_spans& spans) {
+    return after < split_reach ? p + after : skip_space(p + spans.end(8));
+}
 
 #endif
 

@@ -3,6 +3,7 @@
 // the processor has them.
 
 #include "token_split.h"
+#include "token_split_avx2.h"
 
 #if defined(__SSE2__)
 
@@ -14,30 +15,6 @@
 namespace cuekit::detail {
 
 namespace {
-
-// A byte is white space exactly when it equals the entry of this table for its
-// low four bits: ' ' for 0, '\t' to '\r' for 9 to 13, and 0 (which no byte with
-// those low bits equals) for the rest. Bytes from 0x80 up look up 0. Each
-// 16-byte lane of a vector looks up its own copy.
-constexpr unsigned char space_lane[16] = {' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0};
-
-struct space_lanes {
-    alignas(64) unsigned char bytes[64];
-    constexpr space_lanes() : bytes{} {
-        for (int i = 0; i < 64; ++i) bytes[i] = space_lane[i % 16];
-    }
-};
-constexpr space_lanes space_table;
-
-__attribute__((target("avx2"))) inline uint64_t space_bits_avx2(const char* p) {
-    const __m256i table = _mm256_load_si256(reinterpret_cast<const __m256i*>(space_table.bytes));
-    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    uint32_t low_bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, low), low)));
-    uint32_t high_bits =
-        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, high), high)));
-    return low_bits | uint64_t{high_bits} << 32;
-}
 
 __attribute__((target("avx512bw"))) inline uint64_t space_bits_avx512(const char* p, __m512i table) {
     __m512i b = _mm512_loadu_si512(p);
@@ -54,14 +31,8 @@ alignas(64) constexpr unsigned char byte_positions[split_reach] = {
 
 }  // namespace
 
-__attribute__((target("avx2"))) unsigned split_tokens_avx2(const char* p, token_spans& spans) {
-    uint64_t low = space_bits_avx2(p), high = space_bits_avx2(p + 64);
-    uint64_t edges[2] = {low ^ (low << 1 | 1), high ^ (high << 1 | low >> 63)};
-    unsigned count = 0;
-    write_edges<0, 12>(edges, spans, count);
-    if (count < 19) write_edges<12, 16>(edges, spans, count);
-    spans.count = count;
-    return count >= 18 ? spans.next() : 0;
+__attribute__((target("avx2,bmi2"))) unsigned split_tokens_avx2(const char* p, token_spans& spans) {
+    return split_tokens_avx2_inline(p, spans);
 }
 
 // The edges of the first 64 bytes are packed to the front of spans.edges and

@@ -126,15 +126,18 @@ TEST(Kindsieve, ReportsWriteErrors) {
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(r.err, "");
 
+    // Promptly, whether the lines are copied as text or converted and written.
     stream_options to_full;
     to_full.stdout_path = "/dev/full";
     to_full.timeout_seconds = 60;
-    stream_result s = stream_program(program_path("kindsieve"), {}, repeated_input(line(1, 20000), UINT64_MAX),
-                                     [](const char*, std::size_t) {}, to_full);
-    EXPECT_FALSE(s.timed_out);
-    EXPECT_EQ(s.status, 1);
-    EXPECT_TRUE(s.input_refused);
-    EXPECT_EQ(s.err, "kindsieve: write error: No space left on device\n");
+    for (const std::string& entries : {line(1, 20000), std::string("+1 020000\t2 3 4  0.5 1.25e0 -2.5 0\r\n")}) {
+        stream_result s = stream_program(program_path("kindsieve"), {}, repeated_input(entries, UINT64_MAX),
+                                         [](const char*, std::size_t) {}, to_full);
+        EXPECT_FALSE(s.timed_out) << entries;
+        EXPECT_EQ(s.status, 1);
+        EXPECT_TRUE(s.input_refused);
+        EXPECT_EQ(s.err, "kindsieve: write error: No space left on device\n");
+    }
 }
 
 TEST(Kindsieve, ClosedPipe) {

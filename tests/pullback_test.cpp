@@ -148,16 +148,19 @@ TEST(Pullback, ReportsWriteErrors) {
     EXPECT_EQ(r.status, 1) << describe(r);
     EXPECT_EQ(r.err, "pullback: write error: No space left on device\n");
 
-    // Promptly: an endless input must not keep it filtering into a dead stream.
+    // Promptly: an endless input must not keep it filtering into a dead
+    // stream, whether its lines are copied as text or converted and written.
     stream_options to_full;
     to_full.stdout_path = "/dev/full";
     to_full.timeout_seconds = 60;
-    stream_result s = stream_program(program_path("pullback"), {"1000"}, repeated_input(lines({8000, 1}), UINT64_MAX),
-                                     [](const char*, std::size_t) {}, to_full);
-    EXPECT_FALSE(s.timed_out);
-    EXPECT_EQ(s.status, 1);
-    EXPECT_TRUE(s.input_refused);
-    EXPECT_EQ(s.err, "pullback: write error: No space left on device\n");
+    for (const std::string& entries : {lines({8000, 1}), std::string("+1 08000\t2 3 4  0.5 1.25e0 -2.5 0\r\n")}) {
+        stream_result s = stream_program(program_path("pullback"), {"1000"}, repeated_input(entries, UINT64_MAX),
+                                         [](const char*, std::size_t) {}, to_full);
+        EXPECT_FALSE(s.timed_out) << entries;
+        EXPECT_EQ(s.status, 1);
+        EXPECT_TRUE(s.input_refused);
+        EXPECT_EQ(s.err, "pullback: write error: No space left on device\n");
+    }
 }
 
 TEST(Pullback, ClosedPipe) {

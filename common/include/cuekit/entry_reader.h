@@ -52,7 +52,22 @@ struct canonical_run {
 };
 
 namespace detail {
-struct token_spans;
+// Bytes the token split (token_split.h) reads from where it starts.
+inline constexpr std::size_t split_reach = 128;
+
+// Where the tokens start and end: edges[0] is the first token's start, edges[1]
+// its end (the blank after it), and so on. Only the first 19 edges, and
+// whether there are that many, are of use.
+struct token_spans {
+    unsigned char edges[split_reach + 8];
+    unsigned count;  // edges found
+
+    unsigned begin(int i) const { return edges[2 * i]; }
+    unsigned end(int i) const { return edges[2 * i + 1]; }
+    // The first byte after the blanks that follow the ninth; split_reach if not seen.
+    unsigned next() const { return count > 18 ? edges[18] : static_cast<unsigned>(split_reach); }
+};
+
 // Converts the nine numbers of an entry whose tokens are known (see entry_numbers.h).
 using numbers_converter = bool (*)(const char* p, const token_spans& spans, script_entry& e);
 // The byte scans of the reader that come in one variant per vector width
@@ -64,6 +79,10 @@ struct scan_variant {
     // takes every entry by the rules alone.
     unsigned (*split_tokens)(const char* p, token_spans& spans);
     std::uint64_t (*count_newlines)(const char* begin, const char* end);
+    // This split and the vector conversion of the numbers in one call (null
+    // where the variant has none): where the next entry starts when both
+    // pass, else null, spans holding the split either way.
+    const char* (*split_and_convert)(const char* p, token_spans& spans, script_entry& e);
 };
 
 // Matches the canonical lines from p on (of the data that ends at end) into
@@ -165,6 +184,9 @@ private:
 
     read_outcome read(script_entry& entry, canonical_line* line);
     read_outcome read_converted(const char* p, const char* end, script_entry& entry);
+    const char* split_then_convert(const char* p, script_entry& entry);
+    read_outcome read_refused(const char* p, script_entry& entry);
+    read_outcome converted_to(const char* next);
     read_outcome read_by_rules(const char* p, const char* end, script_entry& entry);
     read_outcome read_run(script_entry& entry, canonical_run& run);
     read_outcome read_run_in_window(script_entry& entry, canonical_run& run);
@@ -183,6 +205,9 @@ private:
     detail::run_matcher match_run_ = nullptr;  // the widest the processor has
     detail::numbers_converter convert_numbers_ = nullptr;  // the fastest the processor has
     unsigned (*split_tokens_)(const char* p, detail::token_spans& spans);
+    // The split and conversion in one call where the variant has it for the
+    // converter chosen, else null (two calls, through the pointers above).
+    const char* (*split_and_convert_)(const char* p, detail::token_spans& spans, script_entry& e) = nullptr;
     std::uint64_t (*count_newlines_)(const char* begin, const char* end);
     // Text that is not the writer's own rarely turns into it line by line: after
     // a few lines in a row that were not canonical, the next ones are converted
@@ -205,6 +230,8 @@ private:
     bool found_cut_ = false;
 
     detail::real_digits digits_;
+    // The split of the entry being read, here rather than in a frame of its own.
+    detail::token_spans spans_;
 };
 
 int read_entry(entry_reader& reader, script_entry& entry);

@@ -108,18 +108,25 @@ int filter_script(const Rule& rule) {
     script_entry entry;
     canonical_run run;
     read_outcome read;
+    // A failed stream drops everything after its first error; stop reading at
+    // once rather than filter the rest of the input into nothing. Only making
+    // room in it can fail it.
     while ((read = read_entry_run(reader, entry, run)) != read_outcome::failed) {
         if (read == read_outcome::canonical) {
             filter_detail::filter_run(out, run, rule);
+            if (out.failed()) break;
         } else {
             int32_t new_time = entry.time;
             verdict v = rule.judge(entry.kind, entry.time, new_time);
             if (v == verdict::retime) entry.time = new_time;
-            if (v != verdict::drop) write_entry(out, entry);
+            if (v != verdict::drop) {
+                // write_entry's steps, here in the loop: the stream has not
+                // failed before (the loop stops when it does).
+                char* begin = out.reserve(max_entry_line);
+                if (out.failed()) break;
+                out.commit(format_entry(begin, entry));
+            }
         }
-        // A failed stream drops everything after its first error; stop reading
-        // at once rather than filter the rest of the input into nothing.
-        if (out.failed()) break;
     }
     return filter_detail::finish(reader, out);
 }
