@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -284,19 +285,30 @@ TEST_F(VectorNumbers, RealsAboutTwoToTheFiftyThird) {
     }
 }
 
-// Every byte that is not white space in place of each byte of typical reals.
-TEST_F(VectorNumbers, RealsWithAnyByteAtEveryPosition) {
-    for (const std::string base : {"-1.6988481855E+02", "0.26272560173793086", "+0.318852822", "2.858555e-01"}) {
+// Every byte that is not white space in place of each byte of each base, the
+// real put in the place (0 to 2) that place_of picks from the position and
+// the byte; false at the first disagreement.
+template <class Place>
+bool agrees_with_any_byte_at_every_position(std::initializer_list<std::string> bases, Place place_of) {
+    for (const std::string& base : bases) {
         for (std::size_t at = 0; at < base.size(); ++at) {
             for (int c = 1; c < 256; ++c) {
                 bool blank = c == ' ' || (c >= '\t' && c <= '\r');
                 if (blank) continue;
                 std::string t = base;
                 t[at] = static_cast<char>(c);
-                if (!agrees(with_real(5 + static_cast<int>(at % 3), t))) return;
+                if (!agrees(with_real(5 + static_cast<int>(place_of(at, c) % 3), t))) return false;
             }
         }
     }
+    return true;
+}
+
+// Every byte that is not white space in place of each byte of typical reals.
+TEST_F(VectorNumbers, RealsWithAnyByteAtEveryPosition) {
+    agrees_with_any_byte_at_every_position(
+        {"-1.6988481855E+02", "0.26272560173793086", "+0.318852822", "2.858555e-01"},
+        [](std::size_t at, int) { return at; });
 }
 
 // Reals of unlike shapes side by side: the three are read together,
@@ -432,19 +444,10 @@ TEST_F(VectorNumbers, RealsWithEveryShortExponent) {
 // Any byte but white space at every position of reals whose mantissa or
 // exponent ends about the 16th byte, in each of the three places.
 TEST_F(VectorNumbers, RealsAboutSixteenBytesWithAnyByteAtEveryPosition) {
-    const std::string bases[] = {"-1.6988481855E+02", "1.6988481855E+02", "123456789012345.6", "-1234567890123456",
-                                 "12345678901234567", "0.26272560173793086", "1.5e-05"};
-    for (const std::string& base : bases) {
-        for (std::size_t at = 0; at < base.size(); ++at) {
-            for (int c = 1; c < 256; ++c) {
-                bool blank = c == ' ' || (c >= '\t' && c <= '\r');
-                if (blank) continue;
-                std::string t = base;
-                t[at] = static_cast<char>(c);
-                if (!agrees(with_real(5 + static_cast<int>((at + static_cast<std::size_t>(c)) % 3), t))) return;
-            }
-        }
-    }
+    agrees_with_any_byte_at_every_position({"-1.6988481855E+02", "1.6988481855E+02", "123456789012345.6",
+                                            "-1234567890123456", "12345678901234567", "0.26272560173793086",
+                                            "1.5e-05"},
+                                           [](std::size_t at, int c) { return at + static_cast<std::size_t>(c); });
 }
 
 // Random entries whose three reals are drawn separately, of the shapes of messy
