@@ -157,72 +157,6 @@ __attribute__((target("avx2"))) inline real_constants make_real_constants() {
     return c;
 }
 
-// A real token [p, end) (the byte at end white space): an optional sign, at
-// most 19 digits with perhaps a point among the first 16 bytes after the
-// sign, then perhaps an exponent of 1 to 3 digits. Where the mantissa stops
-// comes from the token's length and the first e/E, so nothing scans for it;
-// one shuffle chosen by the point and that length leaves the point out and
-// lines the digits up for the same pairwise sums as the integers. Takes the
-// whole token with the value fscanf gives, or nothing.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool vector_real(const char* p, const char* end, const real_constants& c,
-                                                                     double& out) {
-    bool negative = *p == '-';
-    const char* q = p + (*p == '-' || *p == '+');
-    unsigned length = static_cast<unsigned>(end - q);
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    unsigned points = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, c.point)));
-    unsigned letters = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x, c.letter_case), c.letter)));
-    unsigned point = static_cast<unsigned>(std::countr_zero(points | 0x10000));
-    // The mantissa's bytes among the first 16 (an e beyond the token is
-    // another token's), and any digits after them.
-    unsigned n = static_cast<unsigned>(std::countr_zero(letters | 0x10000));
-    n = n < length ? n : length;
-    unsigned m = n;
-    unsigned tail = 0;
-    if (length > 16 && n == 16) [[unlikely]] {
-        tail = leading_digits(load_word(q + 16));
-        m = 16 + tail;
-    }
-    bool has_point = point < n;
-    unsigned digits = m - has_point;
-    __m128i r = _mm_shuffle_epi8(_mm_sub_epi8(x, c.zero_char),
-                                 _mm_load_si128(reinterpret_cast<const __m128i*>(gatherers.row[point][n])));
-    unsigned all_digits =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(r, c.nine), r)));
-    __m128i fours = _mm_madd_epi16(_mm_maddubs_epi16(r, _mm_set1_epi16(0x010A)), _mm_set1_epi32(0x00010064));
-    __m128i eights = _mm_madd_epi16(_mm_packus_epi32(fours, fours), _mm_set1_epi32(0x00012710));
-    uint64_t groups = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
-    uint64_t mantissa = (groups & 0xFFFFFFFF) * 100000000 + (groups >> 32);
-    if (tail != 0) mantissa = mantissa * powers_of_ten[tail] + digits_value(load_word(q + 16), tail);
-    // Fewer than 20 digits keep the mantissa below 10^19, within 64 bits.
-    if ((all_digits != 0xFFFF) | (digits - 1 > 18)) return false;
-    int scale = has_point ? static_cast<int>(point + 1) - static_cast<int>(m) : 0;
-    const char* after = q + m;
-    if (after != end) {
-        if ((*after | 0x20) != 'e') return false;
-        const char* e = after + 1;
-        bool negative_exponent = *e == '-';
-        e += *e == '-' || *e == '+';
-        uint64_t w = load_word(e);
-        unsigned k = leading_digits(w);
-        if (k - 1 >= 3 || e + k != end) return false;
-        int exponent = static_cast<int>(digits_value(w, k));
-        scale += negative_exponent ? -exponent : exponent;
-    }
-    // A zero mantissa comes out as a zero of the sign: 0 * 10^scale is exact.
-    return scale >= -short_scale_limit && scale <= short_scale_limit &&
-           short_decimal_value(mantissa, scale, negative, out);
-}
-
-// The vector shape, or else the word scans, which must then end where the token does.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool token_real(const char* p, const char* end, const real_constants& c,
-                                                                    double& out) {
-    if (vector_real(p, end, c, out)) [[likely]]
-        return true;
-    return quick_real(p, out) && p == end;
-}
-
 // Bytes repeated across a vector, for the reals' tests. Read through a
 // pointer the compiler cannot see into, so that each is a memory operand of
 // the one instruction that needs it, not a value built in a register and held
@@ -320,6 +254,48 @@ constexpr signed_tens clinger_tens;
     }
     // A zero mantissa comes out as a zero of the sign there.
     return short_decimal_value(value, scale, negative != 0, out);
+}
+
+// A real token [p, end) (the byte at end white space, the byte before p the
+// white space before the token): an optional sign, at most 19 digits with
+// perhaps a point among the first 16 bytes after the sign, then perhaps an
+// exponent of 1 to 3 digits. Where the mantissa stops comes from the token's
+// length and the first e/E, so nothing scans for it; one shuffle chosen by
+// the point and that length leaves the point out and lines the digits up for
+// the same pairwise sums as the integers, and finish_real does the rest, as
+// for three reals at once. Takes the whole token with the value fscanf
+// gives, or nothing.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool vector_real(const char* p, const char* end,
+                                                                             const real_constants& c, double& out) {
+    real_start r;
+    r.q = p + (*p == '-' || *p == '+');
+    r.length = static_cast<unsigned>(end - r.q);
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.q));
+    unsigned points = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, c.point)));
+    unsigned letters = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x, c.letter_case), c.letter)));
+    r.point = static_cast<unsigned>(std::countr_zero(points | 0x10000));
+    // The mantissa's bytes among the first 16 (an e beyond the token is
+    // another token's).
+    unsigned at_letter = static_cast<unsigned>(std::countr_zero(letters | 0x10000));
+    r.n = at_letter < r.length ? at_letter : r.length;
+    __m128i d = _mm_shuffle_epi8(_mm_sub_epi8(x, c.zero_char),
+                                 _mm_load_si128(reinterpret_cast<const __m128i*>(gatherers.row[r.point][r.n])));
+    unsigned all_digits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, c.nine), d)));
+    if (all_digits != 0xFFFF) return false;
+    __m128i fours = _mm_madd_epi16(_mm_maddubs_epi16(d, _mm_set1_epi16(0x010A)), _mm_set1_epi32(0x00010064));
+    __m128i eights = _mm_madd_epi16(_mm_packus_epi32(fours, fours), _mm_set1_epi32(0x00012710));
+    uint64_t groups = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
+    return finish_real(r, (groups & 0xFFFFFFFF) * 100000000 + (groups >> 32), out);
+}
+
+// The vector shape, or else the word scans, which must then end where the token does.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool token_real(const char* p, const char* end,
+                                                                            const real_constants& c, double& out) {
+    if (vector_real(p, end, c, out)) [[likely]]
+        return true;
+    return quick_real(p, out) && p == end;
 }
 
 // The three reals of an entry at once, with the steps of vector_real that do
