@@ -274,14 +274,4 @@ char* format_entry(char* p, const script_entry& e) {
     return put_last_field(p, e.flag);
 }
 
-int write_entry(output_stream& out, const script_entry& entry) {
-    if (out.failed()) return -1;
-    char* begin = out.reserve(max_entry_line);
-    // Making room may have written the buffer out and failed.
-    if (out.failed()) return -1;
-    char* end = format_entry(begin, entry);
-    out.commit(end);
-    return static_cast<int>(end - begin);
-}
-
 }  // namespace cuekit

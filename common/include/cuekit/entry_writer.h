@@ -23,7 +23,16 @@ char* format_real(char* p, double value);
 char* format_entry(char* p, const script_entry& entry);
 
 // Writes the entry line to the stream; returns the number of characters, or
-// -1 when the stream has failed.
-int write_entry(output_stream& out, const script_entry& entry);
+// -1 when the stream has failed. Inline, so that a loop writing entry after
+// entry pays for no call around the formatting.
+inline int write_entry(output_stream& out, const script_entry& entry) {
+    if (out.failed()) return -1;
+    char* begin = out.reserve(max_entry_line);
+    // Making room may have written the buffer out and failed.
+    if (out.failed()) return -1;
+    char* end = format_entry(begin, entry);
+    out.commit(end);
+    return static_cast<int>(end - begin);
+}
 
 }  // namespace cuekit

@@ -119,13 +119,7 @@ int filter_script(const Rule& rule) {
             int32_t new_time = entry.time;
             verdict v = rule.judge(entry.kind, entry.time, new_time);
             if (v == verdict::retime) entry.time = new_time;
-            if (v != verdict::drop) {
-                // write_entry's steps, here in the loop: the stream has not
-                // failed before (the loop stops when it does).
-                char* begin = out.reserve(max_entry_line);
-                if (out.failed()) break;
-                out.commit(format_entry(begin, entry));
-            }
+            if (v != verdict::drop && write_entry(out, entry) < 0) break;
         }
     }
     return filter_detail::finish(reader, out);
