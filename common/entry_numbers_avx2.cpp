@@ -113,49 +113,25 @@ __attribute__((target("avx2"))) inline bool integer_tokens(const char* p, const 
     return (digits == 0xFFFFFFFF) & (lone == 0) & (lengths < 16) & (in_range != 0);
 }
 
-// Row [k][n] gathers the digits of the first n bytes of a real, a point at
-// byte k left out (k >= n: no point among them), to the top of a vector,
-// zeros coming in below: the units digit lands in the last byte.
+// Row (k << 5 | n) gathers the digits of the first n bytes of a real, a
+// point at byte k left out (k >= n: no point among them), to the top of a
+// vector, zeros coming in below: the units digit lands in the last byte. The
+// index takes two shifts and an or.
 struct mantissa_gatherers {
-    alignas(16) uint8_t row[17][17][16];
+    alignas(16) uint8_t row[17 << 5][16];
     constexpr mantissa_gatherers() : row{} {
         for (int k = 0; k <= 16; ++k) {
             for (int n = 0; n <= 16; ++n) {
                 int digits = k < n ? n - 1 : n;
                 for (int j = 0; j < 16; ++j) {
                     int i = j - (16 - digits);  // the digit's place among the digits
-                    row[k][n][j] = i < 0 ? 0x80 : static_cast<uint8_t>(i < k ? i : i + 1);
+                    row[k << 5 | n][j] = i < 0 ? 0x80 : static_cast<uint8_t>(i < k ? i : i + 1);
                 }
             }
         }
     }
 };
 constexpr mantissa_gatherers gatherers;
-
-// The same rows at (k << 5 | n): an index of two shifts and an or.
-struct flat_mantissa_gatherers {
-    alignas(16) uint8_t row[17 << 5][16];
-    constexpr flat_mantissa_gatherers() : row{} {
-        for (int k = 0; k <= 16; ++k) {
-            for (int n = 0; n <= 16; ++n) {
-                for (int j = 0; j < 16; ++j) row[k << 5 | n][j] = gatherers.row[k][n][j];
-            }
-        }
-    }
-};
-constexpr flat_mantissa_gatherers flat_gatherers;
-
-// The byte constants of vector_real, built once for the three reals. Made
-// opaque to the compiler, which would otherwise build each again in place.
-struct real_constants {
-    __m128i point, letter_case, letter, zero_char, nine;
-};
-
-__attribute__((target("avx2"))) inline real_constants make_real_constants() {
-    real_constants c{_mm_set1_epi8('.'), _mm_set1_epi8(0x20), _mm_set1_epi8('e'), _mm_set1_epi8('0'), _mm_set1_epi8(9)};
-    asm("" : "+x"(c.point), "+x"(c.letter_case), "+x"(c.letter), "+x"(c.zero_char), "+x"(c.nine));
-    return c;
-}
 
 // Bytes repeated across a vector, for the reals' tests. Read through a
 // pointer the compiler cannot see into, so that each is a memory operand of
@@ -172,6 +148,13 @@ struct alignas(32) real_byte_rows {
 };
 constexpr real_byte_rows real_bytes;
 enum real_byte { point_byte, case_bit, letter_byte, zero_byte, nine_byte };
+
+// The rows, through a pointer the compiler cannot see into.
+inline const uint8_t* opaque_real_bytes() {
+    const uint8_t* bytes = real_bytes.row[0];
+    asm("" : "+r"(bytes));
+    return bytes;
+}
 
 __attribute__((target("avx2"))) inline __m256i wide(const uint8_t* bytes, real_byte b) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes + 32 * b));
@@ -266,23 +249,23 @@ constexpr signed_tens clinger_tens;
 // for three reals at once. Takes the whole token with the value fscanf
 // gives, or nothing.
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline bool vector_real(const char* p, const char* end,
-                                                                             const real_constants& c, double& out) {
+                                                                             const uint8_t* bytes, double& out) {
     real_start r;
     r.q = p + (*p == '-' || *p == '+');
     r.length = static_cast<unsigned>(end - r.q);
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.q));
-    unsigned points = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, c.point)));
+    unsigned points = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, narrow(bytes, point_byte))));
     unsigned letters = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x, c.letter_case), c.letter)));
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x, narrow(bytes, case_bit)), narrow(bytes, letter_byte))));
     r.point = static_cast<unsigned>(std::countr_zero(points | 0x10000));
     // The mantissa's bytes among the first 16 (an e beyond the token is
     // another token's).
     unsigned at_letter = static_cast<unsigned>(std::countr_zero(letters | 0x10000));
     r.n = at_letter < r.length ? at_letter : r.length;
-    __m128i d = _mm_shuffle_epi8(_mm_sub_epi8(x, c.zero_char),
-                                 _mm_load_si128(reinterpret_cast<const __m128i*>(gatherers.row[r.point][r.n])));
+    __m128i d = _mm_shuffle_epi8(_mm_sub_epi8(x, narrow(bytes, zero_byte)),
+                                 _mm_load_si128(reinterpret_cast<const __m128i*>(gatherers.row[r.point << 5 | r.n])));
     unsigned all_digits =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, c.nine), d)));
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, narrow(bytes, nine_byte)), d)));
     if (all_digits != 0xFFFF) return false;
     __m128i fours = _mm_madd_epi16(_mm_maddubs_epi16(d, _mm_set1_epi16(0x010A)), _mm_set1_epi32(0x00010064));
     __m128i eights = _mm_madd_epi16(_mm_packus_epi32(fours, fours), _mm_set1_epi32(0x00012710));
@@ -292,8 +275,8 @@ constexpr signed_tens clinger_tens;
 
 // The vector shape, or else the word scans, which must then end where the token does.
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline bool token_real(const char* p, const char* end,
-                                                                            const real_constants& c, double& out) {
-    if (vector_real(p, end, c, out)) [[likely]]
+                                                                            const uint8_t* bytes, double& out) {
+    if (vector_real(p, end, bytes, out)) [[likely]]
         return true;
     return quick_real(p, out) && p == end;
 }
@@ -308,8 +291,7 @@ constexpr signed_tens clinger_tens;
 // vector_real would, or nothing: anything it refuses goes to them.
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline bool vector_reals(const char* p, const token_spans& spans,
                                                                       double (&out)[3]) {
-    const uint8_t* bytes = real_bytes.row[0];
-    asm("" : "+r"(bytes));
+    const uint8_t* bytes = opaque_real_bytes();
     real_start r[3];
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
@@ -334,7 +316,7 @@ constexpr signed_tens clinger_tens;
         r[k].point = static_cast<unsigned>(std::countr_zero(points[k] | 0x10000));
         unsigned at_letter = static_cast<unsigned>(std::countr_zero(letters[k] | 0x10000));
         r[k].n = at_letter < r[k].length ? at_letter : r[k].length;
-        rows[k] = flat_gatherers.row[r[k].point << 5 | r[k].n];
+        rows[k] = gatherers.row[r[k].point << 5 | r[k].n];
     }
     __m256i r01 = _mm256_shuffle_epi8(_mm256_sub_epi8(x01, wide(bytes, zero_byte)),
                                       _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(rows[1]),
@@ -360,10 +342,10 @@ constexpr signed_tens clinger_tens;
 // The reals one at a time, each with the word scans behind it.
 [[gnu::noinline]] __attribute__((target("avx2"))) bool reals_one_by_one(const char* p, const token_spans& spans,
                                                                         double (&out)[3]) {
-    const real_constants c = make_real_constants();
+    const uint8_t* bytes = opaque_real_bytes();
     bool ok = true;
 #pragma GCC unroll 3
-    for (int k = 0; k < 3; ++k) ok &= token_real(p + spans.begin(5 + k), p + spans.end(5 + k), c, out[k]);
+    for (int k = 0; k < 3; ++k) ok &= token_real(p + spans.begin(5 + k), p + spans.end(5 + k), bytes, out[k]);
     return ok;
 }
 
