@@ -11,6 +11,7 @@
 // together, like "5-3", or text that is not a number) it reads the entry by
 // the rules byte after byte instead.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,9 +31,8 @@ namespace cuekit::detail {
 // lowest, and how many there are.
 struct byte_bit_positions {
     uint64_t positions[256];
-    unsigned char counts[256];
-    // The same counts a word each, to add straight from memory.
-    uint64_t wide_counts[256];
+    // A word each, to add straight from memory.
+    uint64_t counts[256];
 };
 
 constexpr byte_bit_positions make_byte_bit_positions() {
@@ -42,8 +42,7 @@ constexpr byte_bit_positions make_byte_bit_positions() {
         for (unsigned bit = 0; bit < 8; ++bit) {
             if ((m >> bit & 1) != 0) t.positions[m] |= uint64_t{bit} << (8 * n++);
         }
-        t.counts[m] = static_cast<unsigned char>(n);
-        t.wide_counts[m] = n;
+        t.counts[m] = n;
     }
     return t;
 }
@@ -64,17 +63,39 @@ inline uint64_t space_bits(const char* p) {
     return bits;
 }
 
+// The offset of each mask byte's positions, in every byte of a word, for the
+// edge writer to add from memory.
+struct byte_offsets {
+    uint64_t of[16];
+    constexpr byte_offsets() : of{} {
+        for (int i = 0; i < 16; ++i) of[i] = 0x0808080808080808 * static_cast<uint64_t>(i);
+    }
+};
+inline constexpr byte_offsets edge_offsets;
+
+// The offsets, through a pointer the compiler cannot see into: otherwise it
+// builds each as a constant of its own rather than add it from the table.
+inline const uint64_t* opaque_edge_offsets() {
+    const uint64_t* offsets = edge_offsets.of;
+    asm("" : "+r"(offsets));
+    return offsets;
+}
+
 // Writes out the positions of the edges in bytes [from, to) of the edge masks.
+// The offset of the byte's positions and the count each go on by an add
+// straight from a table, and each mask byte comes out of its word by one
+// rotation (with BMI2, rorx, which leaves the word in place). Storing the
+// masks and loading their bytes back would take fewer instructions, but the
+// next entry, whose start comes from these edges, then waits longer for it.
 template <int from, int to>
-[[gnu::always_inline]] inline void write_edges(const uint64_t (&edges)[2], token_spans& spans, unsigned& count) {
-    uint64_t base = 0x0808080808080808 * from;
+[[gnu::always_inline]] inline void write_edges(const uint64_t (&edges)[2], token_spans& spans, uint64_t& count,
+                                               const uint64_t* offsets) {
 #pragma GCC unroll 16
     for (int i = from; i < to; ++i) {
-        unsigned m = static_cast<unsigned>(edges[i >> 3] >> (8 * (i & 7))) & 0xFF;
-        uint64_t positions = byte_bits.positions[m] + base;
+        unsigned m = static_cast<unsigned>(std::rotr(edges[i >> 3], 8 * (i & 7))) & 0xFF;
+        uint64_t positions = byte_bits.positions[m] + offsets[i];
         std::memcpy(spans.edges + count, &positions, sizeof positions);
         count += byte_bits.counts[m];
-        base += 0x0808080808080808;
     }
 }
 
@@ -93,14 +114,15 @@ template <int from, int to>
 inline bool split_tokens(const char* p, token_spans& spans) {
     uint64_t low = space_bits<4>(p), high = space_bits<2>(p + 64);
     uint64_t edges[2] = {low ^ (low << 1 | 1), high ^ (high << 1 | low >> 63)};
-    unsigned count = 0;
-    write_edges<0, 12>(edges, spans, count);
+    const uint64_t* offsets = opaque_edge_offsets();
+    uint64_t count = 0;
+    write_edges<0, 12>(edges, spans, count, offsets);
     if (count < 19) {
         high |= space_bits<2>(p + 96) << 32;
         edges[1] = high ^ (high << 1 | low >> 63);
-        write_edges<12, 16>(edges, spans, count);
+        write_edges<12, 16>(edges, spans, count, offsets);
     }
-    spans.count = count;
+    spans.count = static_cast<unsigned>(count);
     return count >= 18;
 }
 

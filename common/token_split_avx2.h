@@ -37,47 +37,15 @@ __attribute__((target("avx2"))) inline uint64_t space_bits_avx2(const char* p) {
     return low_bits | uint64_t{high_bits} << 32;
 }
 
-// The offset of each byte's positions, in every byte of a word, for the edge
-// writer to add from memory.
-struct byte_offsets {
-    uint64_t of[16];
-    constexpr byte_offsets() : of{} {
-        for (int i = 0; i < 16; ++i) of[i] = 0x0808080808080808 * static_cast<uint64_t>(i);
-    }
-};
-inline constexpr byte_offsets edge_offsets;
-
-// Writes out the positions of the edges in bytes [from, to) of the edge masks,
-// as write_edges does, in fewer instructions a byte: the offset of the byte's
-// positions and the count each go on by an add straight from a table, and each
-// mask byte comes out of its word by one rotation (BMI2 rorx, which leaves the
-// word in place). Storing the masks and loading their bytes back would take
-// fewer still, but the next entry, whose start comes from these edges, then
-// waits longer for it.
-template <int from, int to>
-[[gnu::always_inline]] __attribute__((target("avx2,bmi2"))) inline void write_edges_stepped(
-    const uint64_t (&edges)[2], token_spans& spans, uint64_t& count, const uint64_t* offsets) {
-#pragma GCC unroll 16
-    for (int i = from; i < to; ++i) {
-        unsigned m = static_cast<unsigned>(std::rotr(edges[i >> 3], 8 * (i & 7))) & 0xFF;
-        uint64_t positions = byte_bits.positions[m] + offsets[i];
-        std::memcpy(spans.edges + count, &positions, sizeof positions);
-        count += byte_bits.wide_counts[m];
-    }
-}
-
 // As split_tokens_avx2 (token_split.h).
 [[gnu::always_inline]] __attribute__((target("avx2,bmi2"))) inline unsigned split_tokens_avx2_inline(
     const char* p, token_spans& spans) {
     uint64_t low = space_bits_avx2(p), high = space_bits_avx2(p + 64);
     uint64_t edges[2] = {low ^ (low << 1 | 1), high ^ (high << 1 | low >> 63)};
-    // Kept from the compiler, which would otherwise build each offset as a
-    // constant of its own rather than add it from the table.
-    const uint64_t* offsets = edge_offsets.of;
-    asm("" : "+r"(offsets));
+    const uint64_t* offsets = opaque_edge_offsets();
     uint64_t count = 0;
-    write_edges_stepped<0, 12>(edges, spans, count, offsets);
-    if (count < 19) write_edges_stepped<12, 16>(edges, spans, count, offsets);
+    write_edges<0, 12>(edges, spans, count, offsets);
+    if (count < 19) write_edges<12, 16>(edges, spans, count, offsets);
     spans.count = static_cast<unsigned>(count);
     return count >= 18 ? spans.next() : 0;
 }
