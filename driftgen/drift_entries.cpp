@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "cuekit/entry_writer.h"
-#include "cuekit/jittered_field.h"
-#include "cuekit/rand_draws.h"
-#include "cuekit/rising_time.h"
+#include "gen/jittered_field.h"
+#include "gen/rand_draws.h"
+#include "gen/rising_time.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <unistd.h>
 
-#include "cuekit/arguments.h"
-#include "cuekit/diagnostics.h"
+#include "cli/arguments.h"
+#include "io/diagnostics.h"
 #include "cuekit/output_stream.h"
-#include "cuekit/pipe_buffer.h"
+#include "io/pipe_buffer.h"
 #include "drift_entries.h"
 
 namespace {

@@ -31,11 +31,11 @@
 #include <vector>
 
 // The matchers' own header is private to the library.
-#include "../common/canonical_run.h"
-#include "../common/entry_numbers.h"
-#include "../common/scan_variants.h"
-#include "../common/token_split.h"
-#include "cuekit/diagnostics.h"
+#include "read/canonical_run.h"
+#include "read/numbers/entry_numbers.h"
+#include "kernels/scan_variants.h"
+#include "read/token_split.h"
+#include "io/diagnostics.h"
 #include "cuekit/entry_reader.h"
 #include "cuekit/entry_writer.h"
 #include "cuekit/script_entry.h"

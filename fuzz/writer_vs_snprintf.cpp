@@ -14,8 +14,8 @@
 #include <string>
 
 #include "cuekit/entry_writer.h"
-#include "cuekit/jitter.h"
-#include "cuekit/jittered_field.h"
+#include "gen/jitter.h"
+#include "gen/jittered_field.h"
 #include "cuekit/script_entry.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "cuekit/entry_writer.h"
-#include "cuekit/rand_draws.h"
-#include "cuekit/rising_time.h"
+#include "gen/rand_draws.h"
+#include "gen/rising_time.h"
 #include "orbit_line.h"
 
 namespace cuekit {

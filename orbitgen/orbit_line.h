@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "cuekit/entry_writer.h"
-#include "cuekit/jittered_field.h"
+#include "gen/jittered_field.h"
 
 namespace cuekit {
 

@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "cuekit/arguments.h"
-#include "cuekit/filter_loop.h"
+#include "cli/arguments.h"
+#include "cli/filter_loop.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cuekit/diagnostics.h"
+#include "io/diagnostics.h"
 #include "cuekit/entry_writer.h"
 
 namespace cuekit {

@@ -1,12 +1,12 @@
 #include <unistd.h>
 
-#include "cuekit/arguments.h"
-#include "cuekit/diagnostics.h"
+#include "cli/arguments.h"
+#include "io/diagnostics.h"
 #include "cuekit/entry_reader.h"
 #include "cuekit/input_stream.h"
 #include "cuekit/output_stream.h"
 #include "loaded_script.h"
-#include "cuekit/pipe_buffer.h"
+#include "io/pipe_buffer.h"
 #include "script_output.h"
 
 namespace {

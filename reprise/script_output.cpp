@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "cuekit/entry_writer.h"
-#include "cuekit/time_text.h"
+#include "write/time_text.h"
 
 namespace cuekit {
 

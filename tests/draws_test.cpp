@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "cuekit/jitter.h"
-#include "cuekit/jittered_field.h"
-#include "cuekit/rand_draws.h"
+#include "gen/jitter.h"
+#include "gen/jittered_field.h"
+#include "gen/rand_draws.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "cuekit/input_stream.h"
 #include "cuekit/script_entry.h"
 #include "entry_fields.h"
-#include "entry_numbers.h"
-#include "token_split.h"
+#include "read/numbers/entry_numbers.h"
+#include "read/token_split.h"
 
 #if defined(__SSE2__)
 

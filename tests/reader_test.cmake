@@ -1,6 +1,4 @@
 cuekit_test(reader_test)
-# The tests also drive the reader's internal matchers directly.
-target_include_directories(reader_test PRIVATE ${PROJECT_SOURCE_DIR}/common)
 
 # The same differential tests on a hundred times as many texts, and long texts
 # of 128 MiB instead of 8.

@@ -20,18 +20,18 @@
 #include <unistd.h>
 #include <vector>
 
-#include "canonical_line.h"
-#include "canonical_run.h"
-#include "newline_count.h"
-#include "scan_variants.h"
-#include "token_split.h"
-#include "cuekit/diagnostics.h"
+#include "read/canonical_line.h"
+#include "read/canonical_run.h"
+#include "read/newline_count.h"
+#include "kernels/scan_variants.h"
+#include "read/token_split.h"
+#include "io/diagnostics.h"
 #include "cuekit/entry_reader.h"
 #include "cuekit/entry_writer.h"
-#include "cuekit/filter_loop.h"
+#include "cli/filter_loop.h"
 #include "cuekit/output_stream.h"
 #include "entry_fields.h"
-#include "entry_numbers.h"
+#include "read/numbers/entry_numbers.h"
 
 namespace {
 

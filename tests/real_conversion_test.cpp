@@ -13,7 +13,7 @@
 #include <cstring>
 #include <random>
 
-#include "real_conversion.h"
+#include "read/numbers/real_conversion.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "cuekit/time_text.h"
+#include "write/time_text.h"
 #include "process_runner.h"
 
 namespace {

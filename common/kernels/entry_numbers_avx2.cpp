@@ -5,7 +5,7 @@
 // file is compiled for AVX2, function by function; the reader calls into it
 // only when the processor says it has AVX2.
 
-#include "entry_numbers.h"
+#include "read/numbers/entry_numbers.h"
 
 #if defined(__SSE2__)
 
@@ -14,8 +14,8 @@
 #include <bit>
 #include <cstring>
 
-#include "quick_number.h"
-#include "token_split_avx2.h"
+#include "read/numbers/quick_number.h"
+#include "kernels/token_split_avx2.h"
 
 namespace cuekit::detail {
 

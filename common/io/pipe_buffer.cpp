@@ -1,4 +1,4 @@
-#include "cuekit/pipe_buffer.h"
+#include "io/pipe_buffer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

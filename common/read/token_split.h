@@ -17,7 +17,7 @@
 #include <cstring>
 
 #include "cuekit/entry_reader.h"
-#include "word_scan.h"
+#include "read/numbers/word_scan.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

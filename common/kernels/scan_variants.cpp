@@ -1,8 +1,8 @@
-#include "scan_variants.h"
+#include "kernels/scan_variants.h"
 
-#include "entry_numbers.h"
-#include "newline_count.h"
-#include "token_split.h"
+#include "read/numbers/entry_numbers.h"
+#include "read/newline_count.h"
+#include "read/token_split.h"
 
 namespace cuekit::detail {
 

@@ -7,15 +7,15 @@
 #include <emmintrin.h>
 #endif
 
-#include "canonical_line.h"
-#include "canonical_run.h"
-#include "cuekit/diagnostics.h"
-#include "entry_numbers.h"
-#include "newline_count.h"
-#include "number_scanner.h"
-#include "quick_number.h"
-#include "scan_variants.h"
-#include "token_split.h"
+#include "read/canonical_line.h"
+#include "read/canonical_run.h"
+#include "io/diagnostics.h"
+#include "read/numbers/entry_numbers.h"
+#include "read/newline_count.h"
+#include "read/numbers/number_scanner.h"
+#include "read/numbers/quick_number.h"
+#include "kernels/scan_variants.h"
+#include "read/token_split.h"
 
 namespace cuekit {
 

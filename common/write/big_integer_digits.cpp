@@ -1,6 +1,6 @@
-#include "big_integer_digits.h"
+#include "write/big_integer_digits.h"
 
-#include "decimal_digits.h"
+#include "write/decimal_digits.h"
 
 namespace cuekit::detail {
 

@@ -3,9 +3,9 @@
 #include <bit>
 #include <cstring>
 
-#include "big_integer_digits.h"
-#include "cuekit/six_decimals.h"
-#include "decimal_digits.h"
+#include "write/big_integer_digits.h"
+#include "write/six_decimals.h"
+#include "write/decimal_digits.h"
 
 namespace cuekit {
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "real_conversion.h"
-#include "word_scan.h"
+#include "read/numbers/real_conversion.h"
+#include "read/numbers/word_scan.h"
 
 namespace cuekit::detail {
 

@@ -1,4 +1,4 @@
-#include "cuekit/arguments.h"
+#include "cli/arguments.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "cuekit/diagnostics.h"
+#include "io/diagnostics.h"
 
 #ifndef CUEKIT_VERSION
 #error "CUEKIT_VERSION comes from the project version"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "cuekit/diagnostics.h"
+#include "io/diagnostics.h"
 
 namespace cuekit {
 

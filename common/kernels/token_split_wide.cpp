@@ -2,8 +2,8 @@
 // compiled for them, function by function; the reader calls into it only when
 // the processor has them.
 
-#include "token_split.h"
-#include "token_split_avx2.h"
+#include "read/token_split.h"
+#include "kernels/token_split_avx2.h"
 
 #if defined(__SSE2__)
 

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "real_conversion.h"
+#include "read/numbers/real_conversion.h"
 
 namespace cuekit::detail {
 

@@ -5,15 +5,15 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "cuekit/arguments.h"
-#include "cuekit/diagnostics.h"
+#include "cli/arguments.h"
+#include "io/diagnostics.h"
 #include "cuekit/entry_reader.h"
 #include "cuekit/entry_writer.h"
 #include "cuekit/input_stream.h"
 #include "cuekit/output_stream.h"
-#include "cuekit/pipe_buffer.h"
+#include "io/pipe_buffer.h"
 #include "cuekit/script_entry.h"
-#include "cuekit/time_text.h"
+#include "write/time_text.h"
 
 namespace cuekit {
 

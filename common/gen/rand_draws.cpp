@@ -1,4 +1,4 @@
-#include "cuekit/rand_draws.h"
+#include "gen/rand_draws.h"
 
 #include <cstdlib>
 

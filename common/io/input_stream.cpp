@@ -5,7 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "cuekit/diagnostics.h"
+#include "io/diagnostics.h"
 
 namespace cuekit {
 

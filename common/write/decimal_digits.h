@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cuekit/digit_triples.h"
+#include "write/digit_triples.h"
 
 namespace cuekit::detail {
 

@@ -4,7 +4,7 @@
 // compiled for them function by function that split and then convert in one
 // call.
 
-#include "token_split.h"
+#include "read/token_split.h"
 
 #if defined(__SSE2__)
 

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "canonical_line.h"
+#include "read/canonical_line.h"
 #include "cuekit/entry_reader.h"
 
 namespace cuekit::detail {

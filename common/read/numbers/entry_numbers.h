@@ -7,7 +7,7 @@
 
 #include "cuekit/entry_reader.h"
 #include "cuekit/script_entry.h"
-#include "token_split.h"
+#include "read/token_split.h"
 
 namespace cuekit::detail {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cuekit/six_decimals.h"
+#include "write/six_decimals.h"
 
 namespace cuekit {
 

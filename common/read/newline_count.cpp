@@ -1,4 +1,4 @@
-#include "newline_count.h"
+#include "read/newline_count.h"
 
 #include <cstddef>
 
@@ -6,7 +6,7 @@
 #include <immintrin.h>
 #endif
 
-#include "word_scan.h"
+#include "read/numbers/word_scan.h"
 
 namespace cuekit::detail {
 

@@ -1,4 +1,4 @@
-#include "cuekit/jittered_field.h"
+#include "gen/jittered_field.h"
 
 #include <bit>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "cuekit/entry_writer.h"
-#include "cuekit/jitter.h"
+#include "gen/jitter.h"
 
 namespace cuekit {
 

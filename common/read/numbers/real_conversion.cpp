@@ -1,4 +1,4 @@
-#include "real_conversion.h"
+#include "read/numbers/real_conversion.h"
 
 #include <cstdlib>
 

@@ -10,7 +10,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "word_scan.h"
+#include "read/numbers/word_scan.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

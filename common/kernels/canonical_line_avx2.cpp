@@ -2,8 +2,8 @@
 // file is compiled for AVX2, function by function, and the reader calls into
 // it only when the processor says it has AVX2.
 
-#include "canonical_line.h"
-#include "canonical_run.h"
+#include "read/canonical_line.h"
+#include "read/canonical_run.h"
 
 #if defined(__SSE2__)
 

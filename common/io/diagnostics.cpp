@@ -1,4 +1,4 @@
-#include "cuekit/diagnostics.h"
+#include "io/diagnostics.h"
 
 #include <cerrno>
 #include <cstdarg>
