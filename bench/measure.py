@@ -73,6 +73,7 @@ class Bench:
         self.work = os.path.join(args.build_dir, "work")
         os.makedirs(self.work, exist_ok=True)
         self.notes = []
+        self.out_files = {}  # the file each command timed into a file writes
         self.failed = False
 
     def program(self, command):
@@ -107,13 +108,16 @@ class Bench:
         compare = subprocess.run(["cmp", "-", reference], stdin=shell.stdout, capture_output=True, text=True)
         shell.stdout.close()
         error = shell.stderr.read().decode(errors="replace").strip()
-        if shell.wait() != 0:
-            return f"exits {shell.returncode}: {error}"
-        return compare.stdout.strip() or compare.stderr.strip() or None
+        shell.wait()
+        # cmp stops at the first difference, and the writer then dies of SIGPIPE.
+        if compare.returncode != 0:
+            return compare.stdout.strip() or compare.stderr.strip()
+        return f"exits {shell.returncode}: {error}" if shell.returncode != 0 else None
 
     def reference(self, c_loop, source):
         """The C loop's output, written once per run; its path, bytes and lines."""
-        key = f"{c_loop}-{source}".replace(" ", "_").replace("/", "_")
+        words = shlex.split(c_loop)
+        key = "_".join([os.path.basename(words[0])] + words[1:] + [source or "no-input"])
         path = os.path.join(self.work, key + ".ref")
         if not hasattr(self, "references"):
             self.references = {}
@@ -130,12 +134,20 @@ class Bench:
         commands, rows = {}, []
         copy = self.build["copy"]
         for case in CASES:
-            title = case.command.format(**self.sizes).replace("{input}", "FILE")
-            ours = self.program(case.command.format(**self.sizes))
-            loop = self.program(case.c_loop.format(**self.sizes))
+            # The sizes go in now, the input's path when it is known.
+            command, c_loop = (text.format(input="{input}", **self.sizes) for text in (case.command, case.c_loop))
+            title = command.replace("{input}", "FILE")
+            ours, loop = self.program(command), self.program(c_loop)
             if ours is None or loop is None:
-                self.notes.append(f"`{title}`: not measured, as {shlex.split(case.command)[0]} is not built")
+                note = f"`{title}`: not measured, as {shlex.split(case.command)[0]} is not built"
+                if note not in self.notes:
+                    self.notes.append(note)
                 continue
+            loop_of = shlex.split(c_loop)[0].removesuffix("_baseline")
+            if loop_of != shlex.split(command)[0]:
+                note = f"`{title}` is measured against the C loop of `{c_loop.replace('_baseline', '', 1)}`"
+                if note not in self.notes:
+                    self.notes.append(note)
             ref, ref_bytes, ref_lines = self.reference(loop, case.input)
             contestants = dict(ours=self.reads(ours, case.input), c_loop=self.reads(loop, case.input))
             if case.mawk:
@@ -170,14 +182,15 @@ class Bench:
                     row = dict(title=title, input=described, sink=sink, bytes=size, entries=entries, names={},
                                ref=ref if case.same_output else None)
                     for name, command in contestants.items():
+                        # A command that two rows share is timed once.
                         key = f"{name}: {command} [{sink}]"
-                        if sink == "pipe":
+                        if key in commands:
+                            pass
+                        elif sink == "pipe":
                             commands[key] = f"{command} | {PIPE_READER}"
                         else:
-                            out = os.path.join(self.work, f"out-{len(commands)}.txt")
-                            commands[key] = f"{command} > {shlex.quote(out)}"
-                            if name == "ours":
-                                row["out"] = out
+                            self.out_files[key] = os.path.join(self.work, f"out-{len(commands)}.txt")
+                            commands[key] = f"{command} > {shlex.quote(self.out_files[key])}"
                         row["names"][name] = key
                     rows.append(row)
         return commands, rows
@@ -243,15 +256,16 @@ def main():
     times = timed_rounds(commands, bench.sizes["rounds"], bench.work)
     median = {name: statistics.median(t) for name, t in times.items()}
     for row in rows:
-        for name, key in row.pop("names").items():
+        names = row.pop("names")
+        for name, key in names.items():
             row[name] = median[key]
         # The file the timed runs of ours last wrote must still be the C loop's.
-        out, ref = row.pop("out", None), row.pop("ref")
+        out, ref = bench.out_files.get(names["ours"]), row.pop("ref")
         if out and ref and subprocess.run(["cmp", "-s", out, ref]).returncode != 0:
             bench.notes.append(f"`{row['title']}`, {row['input']}: a timed run into a file wrote other bytes")
             bench.failed = True
-        if out:
-            os.remove(out)
+    for out in bench.out_files.values():
+        os.remove(out)
 
     memory = []
     true_peak = None

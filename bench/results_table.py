@@ -74,8 +74,9 @@ def markdown(run, rows, alignment, memory, notes):
         "bytes there could reach against the C loop.",
         "",
     ]
-    if alignment:
-        aligned, offset = alignment
+    aligned, offset = alignment
+    # With --quick's small text, both lie within the noise of the shell's start.
+    if aligned > 0.001 and offset > 0.001:
         out += [f"Reading the canonical text from the page cache into a block 16 bytes past a page boundary takes "
                 f"{_time(offset)}, into a page-aligned one {_time(aligned)} ({_ratio(offset / aligned)}).", ""]
     if memory:
