@@ -74,6 +74,7 @@ class Bench:
         os.makedirs(self.work, exist_ok=True)
         self.notes = []
         self.out_files = {}  # the file each command timed into a file writes
+        self.references = {}  # the C loops' outputs: path -> (bytes, lines)
         self.failed = False
 
     def program(self, command):
@@ -119,8 +120,6 @@ class Bench:
         words = shlex.split(c_loop)
         key = "_".join([os.path.basename(words[0])] + words[1:] + [source or "no-input"])
         path = os.path.join(self.work, key + ".ref")
-        if not hasattr(self, "references"):
-            self.references = {}
         if path not in self.references:
             with open(path, "wb") as out:
                 subprocess.run(["sh", "-c", self.reads(c_loop, source)], stdout=out, check=True)
@@ -165,10 +164,10 @@ class Bench:
             checks = dict(copy=moved)
             if case.same_output:
                 checks.update(ours=ref, mawk=ref)
-            for name, command in list(contestants.items()):
+            for name, shell in list(contestants.items()):
                 if name not in checks:
                     continue
-                wrong = self.output_matches(command, checks[name])
+                wrong = self.output_matches(shell, checks[name])
                 if wrong and name == "ours":
                     print(f"`{title}` on {case.input}: ours does not write the C loop's bytes: {wrong}")
                     self.notes.append(f"`{title}`, {described}: not timed, as its output differs from the C loop's")
@@ -181,16 +180,16 @@ class Bench:
                 for sink in case.sinks:
                     row = dict(title=title, input=described, sink=sink, bytes=size, entries=entries, names={},
                                ref=ref if case.same_output else None)
-                    for name, command in contestants.items():
+                    for name, shell in contestants.items():
                         # A command that two rows share is timed once.
-                        key = f"{name}: {command} [{sink}]"
+                        key = f"{name}: {shell} [{sink}]"
                         if key in commands:
                             pass
                         elif sink == "pipe":
-                            commands[key] = f"{command} | {PIPE_READER}"
+                            commands[key] = f"{shell} | {PIPE_READER}"
                         else:
                             self.out_files[key] = os.path.join(self.work, f"out-{len(commands)}.txt")
-                            commands[key] = f"{command} > {shlex.quote(self.out_files[key])}"
+                            commands[key] = f"{shell} > {shlex.quote(self.out_files[key])}"
                         row["names"][name] = key
                     rows.append(row)
         return commands, rows
@@ -239,7 +238,7 @@ class Bench:
 def main():
     args = parse_args()
     bench = Bench(args)
-    for tool in ("hyperfine", "mawk", "cmp", "dd", "setarch"):
+    for tool in ("hyperfine", "mawk", "cmp", "dd", "setarch", "/usr/bin/time"):
         if shutil.which(tool) is None:
             sys.exit(f"bench: {tool} is not installed (bench/run installs what is missing)")
     bench.inputs()
@@ -272,7 +271,11 @@ def main():
     if not args.no_memory:
         print("peak memory...", flush=True)
         true_peak = peak_kb("true", "", "", bench.work)
-        memory = bench.memory()
+        try:
+            memory = bench.memory()
+        except RuntimeError as failure:
+            bench.notes.append(f"peak memory not measured: {failure}")
+            bench.failed = True
 
     run = dict(quick=args.quick, rounds=bench.sizes["rounds"], label=args.label or "-",
                machine=describe_machine(bench.build), true_peak_kb=true_peak,

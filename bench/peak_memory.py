@@ -20,7 +20,7 @@ def peak_kb(command, feed, sink, work_dir, runs=3):
     pipeline = " | ".join(part for part in (feed, timed, sink) if part)
     peaks = []
     for _ in range(runs):
-        subprocess.run(["sh", "-c", pipeline], check=True)
+        subprocess.run(["sh", "-c", pipeline])
         with open(report) as f:
             lines = f.read().split()
         # GNU time puts "Command exited with non-zero status N" before the figure.
