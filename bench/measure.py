@@ -79,11 +79,11 @@ class Bench:
 
     def program(self, command):
         """The command with its first word made a path, or None where that program is not built."""
-        words = shlex.split(command)
+        name, *rest = command.split(None, 1)
         for directory in (self.build["bin_dir"], self.build["baseline_dir"]):
-            path = os.path.join(directory, words[0])
+            path = os.path.join(directory, name)
             if os.access(path, os.X_OK):
-                return shlex.join([path] + words[1:])
+                return " ".join([shlex.quote(path)] + rest)
         return None
 
     def inputs(self):
@@ -131,7 +131,7 @@ class Bench:
     def rows(self):
         """Resolves and checks every case; the contestants to time and the rows they make."""
         commands, rows = {}, []
-        copy = self.build["copy"]
+        copy = shlex.quote(self.build["copy"])
         for case in CASES:
             # The sizes go in now, the input's path when it is known.
             command, c_loop = (text.format(input="{input}", **self.sizes) for text in (case.command, case.c_loop))
@@ -152,8 +152,8 @@ class Bench:
             if case.mawk:
                 contestants["mawk"] = self.reads("mawk " + shlex.quote(case.mawk), case.input)
             if case.rate_on == "input":
-                moved, size, entries = self.input_paths[case.input], os.path.getsize(self.input_paths[case.input]), \
-                    self.input_entries[case.input]
+                moved, entries = self.input_paths[case.input], self.input_entries[case.input]
+                size = os.path.getsize(moved)
                 described = f"{INPUT_NAMES.get(case.input, case.input)}, {grouped(entries)} entries ({megabytes(size)})"
             else:
                 moved, size, entries = ref, ref_bytes, ref_lines
@@ -247,7 +247,8 @@ def main():
 
     # The floor's reason: a copy from the page cache into a block 16 bytes past a page.
     canonical = shlex.quote(bench.input_paths["canonical"])
-    alignment = {f"copy --offset {n}": f"{bench.build['copy']} --offset {n} < {canonical} > /dev/null"
+    copy = shlex.quote(bench.build["copy"])
+    alignment = {f"copy --offset {n}": f"{copy} --offset {n} < {canonical} > /dev/null"
                  for n in (0, 16)}
     commands.update(alignment)
 
