@@ -1,14 +1,19 @@
-/* Copies standard input to standard output through user space, as the floor of
-   what any program writing those bytes pays.
+/* Copies standard input to standard output through user space: the floor of
+   what any program that forms those bytes itself pays to move them.
 
-   usage: cuekit-bench-copy
+   usage: cuekit-bench-copy [--offset N]
 
    It moves 1 MiB blocks with read() and write(), the way the suite's programs
    move their text, and widens a pipe on either side to 1 MiB as they do. It
-   uses no splice, copy_file_range or sendfile: GNU cat copies file to file in
-   the kernel, which no program that forms its own output can do, so cat is no
-   fair floor when stdout is a regular file. Every read and write is checked;
-   a failure is reported on stderr and ends it with status 1. */
+   uses no splice, copy_file_range or sendfile.
+
+   The block starts on a page boundary. On some processors the kernel's copy
+   between its pages and a user buffer runs several times slower when the two
+   addresses differ by 1 to 31 bytes modulo 4096, and a plain malloc of 1 MiB
+   lands 16 bytes past a page (bench/README.md has the figures). --offset N
+   starts the block N bytes past the boundary instead, to measure exactly that.
+   Every read and write is checked; a failure is reported on stderr and ends
+   it with status 1. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -18,7 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-enum { block_size = 1 << 20 };
+enum { block_size = 1 << 20, page_size = 4096 };
 
 /* Where the kernel refuses (a lower pipe-max-size), the pipe keeps its size. */
 static void widen_pipe(int fd)
@@ -39,15 +44,21 @@ static int fail(const char *what)
 
 int main(int argc, char **argv)
 {
+    void *memory;
     char *block;
-    (void)argv;
-    if (argc != 1) {
-        fputs("usage: cuekit-bench-copy\n", stderr);
+    long offset = 0;
+    char *end = NULL;
+
+    if (argc == 3 && strcmp(argv[1], "--offset") == 0)
+        offset = strtol(argv[2], &end, 10);
+    if (!(argc == 1 || (argc == 3 && end != argv[2] && *end == '\0' && offset >= 0 && offset < page_size))) {
+        fputs("usage: cuekit-bench-copy [--offset N]   (0 <= N < 4096)\n", stderr);
         return 2;
     }
-    block = malloc(block_size);
-    if (block == NULL)
+    errno = posix_memalign(&memory, page_size, block_size + page_size);
+    if (errno != 0)
         return fail("memory");
+    block = (char *)memory + offset;
     widen_pipe(0);
     widen_pipe(1);
     for (;;) {
@@ -69,6 +80,6 @@ int main(int argc, char **argv)
             done += written;
         }
     }
-    free(block);
+    free(memory);
     return 0;
 }
