@@ -9,3 +9,10 @@ if(CUEKIT_PYTHON)
            COMMAND ${CUEKIT_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/cueplot_svg_test.py ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
   set_tests_properties(cueplot_svg PROPERTIES TIMEOUT 600)
 endif()
+
+# In Debian's chromium, headless; skipped without it, except in CI.
+if(CUEKIT_PYTHON)
+  add_test(NAME cueplot_browser
+           COMMAND ${CUEKIT_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/cueplot_browser_test.py ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  set_tests_properties(cueplot_browser PROPERTIES LABELS browser SKIP_RETURN_CODE 77 TIMEOUT 600)
+endif()
