@@ -27,6 +27,9 @@ struct picture_layout {
     double line_left, line_width, line_height;
     double time_from, time_span;
 
+    // Ticks wanted across the plane and the timeline, as many as their labels leave room for.
+    int plane_ticks, time_ticks;
+
     int rows;                          // kinds drawn (the other kinds as one), 0 for no entries
     int row_of_slot[kind_slots::count];  // -1 for a slot not drawn
     int slot_of_row[kind_slots::count];

@@ -51,7 +51,7 @@ void write_plane_axes(picture_text& out, const picture_layout& l) {
     double top = picture_layout::panel_top, bottom = top + l.plane_size;
     double left = l.plane_left, right = left + l.plane_size;
     frame(out, "plane-frame", left, top, l.plane_size, l.plane_size);
-    axis_ticks t = ticks_for(l.view_x, l.view_x + l.view_span, 6);
+    axis_ticks t = ticks_for(l.view_x, l.view_x + l.view_span, l.plane_ticks);
     out << "<g font-size=\"11\" fill=\"#222222\">\n";
     for (int i = 0; i < t.count; ++i) {
         int64_t v = t.first + i * t.step;
@@ -75,7 +75,7 @@ void write_plane_axes(picture_text& out, const picture_layout& l) {
     out << "</g>\n<g font-size=\"12\" font-style=\"italic\">\n";
     text_at(out, (left + right) / 2, bottom + 36, "middle");
     out << "x</text>\n";
-    text_at(out, left - 52, (top + bottom) / 2 + 4, "middle");
+    text_at(out, 12, (top + bottom) / 2 + 4, "middle");
     out << "y</text>\n</g>\n";
 }
 
@@ -83,8 +83,7 @@ void write_timeline_axes(picture_text& out, const picture_layout& l, const entry
     double top = picture_layout::panel_top, bottom = top + l.line_height;
     double left = l.line_left, right = left + l.line_width;
     frame(out, "timeline-frame", left, top, l.line_width, l.line_height);
-    int wanted = static_cast<int>(l.line_width / 90);
-    axis_ticks t = ticks_for(l.time_from, l.time_from + l.time_span, wanted < 2 ? 2 : wanted);
+    axis_ticks t = ticks_for(l.time_from, l.time_from + l.time_span, l.time_ticks);
     out << "<g font-size=\"11\" fill=\"#222222\">\n";
     for (int i = 0; i < t.count; ++i) {
         int64_t v = t.first + i * t.step;

@@ -140,6 +140,18 @@ for t in (150, 299):
         late = [(x, y) for e, (x, y) in zip(rows, where) if e[0] == 4 and e[1] >= 285]
         check(all(has_colour_near(pixels, x, y, green, 1) for x, y in late), "t=299: the third arm's last steps are missing")
 
+# Past the limit the page has counts, not entries: its script still sets the
+# timeline's cursor, and the plane keeps its cells.
+counted = programs.script(["orbitgen", "0", "1", "0", "12000"])
+page = write("counted.html", programs.plot(counted, "--html"))
+dom, _ = browse("file://" + page + "#t=5000", "--dump-dom")
+check('data-ready="yes"' in dom and 'data-time="5000"' in dom and "data-error=" not in dom,
+      "a page of %d entries did not set itself to t=5000" % len(entries(counted)))
+width, height, pixels = screenshot("file://" + page + "#t=5000", "counted.png", height=640)
+counted_svg = programs.plot(counted)
+check(count_colour(pixels, frame(ET.fromstring(counted_svg), "plane-frame"), colours(counted_svg)[1]) > 0,
+      "a page of counts shows no cells")
+
 shutil.rmtree(scratch, ignore_errors=True)
 for f in failures:
     print("FAIL:", f)
