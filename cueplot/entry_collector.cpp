@@ -14,24 +14,28 @@ entry_collector::entry_collector()
     kept_.reserve(keep_limit);
 }
 
-void entry_collector::add(const cuekit::script_entry& e) {
+void entry_collector::extend(int32_t kind, int32_t time, int32_t x, int32_t y) {
     if (count_ == 0) {
-        min_x = max_x = e.x;
-        min_y = max_y = e.y;
-        min_time = max_time = e.time;
+        min_x = max_x = x;
+        min_y = max_y = y;
+        min_time = max_time = time;
     } else {
-        min_x = std::min<int64_t>(min_x, e.x);
-        max_x = std::max<int64_t>(max_x, e.x);
-        min_y = std::min<int64_t>(min_y, e.y);
-        max_y = std::max<int64_t>(max_y, e.y);
-        min_time = std::min<int64_t>(min_time, e.time);
-        max_time = std::max<int64_t>(max_time, e.time);
+        min_x = std::min<int64_t>(min_x, x);
+        max_x = std::max<int64_t>(max_x, x);
+        min_y = std::min<int64_t>(min_y, y);
+        max_y = std::max<int64_t>(max_y, y);
+        min_time = std::min<int64_t>(min_time, time);
+        max_time = std::max<int64_t>(max_time, time);
     }
     ++count_;
     int evicted;
-    int slot = kinds_.slot_of(e.kind, evicted);
+    slot_ = kinds_.slot_of(kind, evicted);
     if (evicted >= 0) merge_into_other(evicted);
-    ++slot_counts_[slot];
+    ++slot_counts_[slot_];
+}
+
+void entry_collector::add(const cuekit::script_entry& e) {
+    extend(e.kind, e.time, e.x, e.y);
     if (!binned_) {
         if (kept_.size() < keep_limit) {
             kept_.push_back(e);
@@ -39,7 +43,7 @@ void entry_collector::add(const cuekit::script_entry& e) {
         }
         start_bins();
     }
-    bin(e.x, e.y, e.time, slot);
+    bin(e.x, e.y, e.time, slot_);
 }
 
 void entry_collector::start_bins() {
@@ -57,19 +61,10 @@ void entry_collector::start_bins() {
     kept_.shrink_to_fit();
 }
 
-void entry_collector::bin(int64_t x, int64_t y, int64_t time, int slot) {
-    if (!x_axis_.covers(x)) {
-        do grow_x(); while (!x_axis_.covers(x));
-    }
-    if (!y_axis_.covers(y)) {
-        do grow_y(); while (!y_axis_.covers(y));
-    }
-    if (!time_axis_.covers(time)) {
-        do grow_time(); while (!time_axis_.covers(time));
-    }
-    std::size_t cell = static_cast<std::size_t>(y_axis_.index(y)) * plane_cells + static_cast<std::size_t>(x_axis_.index(x));
-    ++plane_[static_cast<std::size_t>(slot) * plane_size + cell];
-    ++times_[static_cast<std::size_t>(slot) * time_cells + static_cast<std::size_t>(time_axis_.index(time))];
+void entry_collector::grow_to(int64_t x, int64_t y, int64_t time) {
+    while (!x_axis_.covers(x)) grow_x();
+    while (!y_axis_.covers(y)) grow_y();
+    while (!time_axis_.covers(time)) grow_time();
 }
 
 void entry_collector::merge_into_other(int slot) {

@@ -24,6 +24,11 @@ public:
     entry_collector();
 
     void add(const cuekit::script_entry& e);
+    // The same, once binned, from the four fields that counts need.
+    void add_counted(int32_t kind, int32_t time, int32_t x, int32_t y) {
+        extend(kind, time, x, y);
+        bin(x, y, time, slot_);
+    }
 
     uint64_t count() const { return count_; }
     bool binned() const { return binned_; }
@@ -43,14 +48,24 @@ public:
     const uint64_t* times(int slot) const { return &times_[static_cast<std::size_t>(slot) * time_cells]; }
 
 private:
+    // Counts the entry in the extent and in its kind's slot (slot_).
+    void extend(int32_t kind, int32_t time, int32_t x, int32_t y);
     void start_bins();
-    void bin(int64_t x, int64_t y, int64_t time, int slot);
+    void bin(int64_t x, int64_t y, int64_t time, int slot) {
+        // Outside the grids' reach is rare: only while the extent grows.
+        if (!x_axis_.covers(x) || !y_axis_.covers(y) || !time_axis_.covers(time)) grow_to(x, y, time);
+        std::size_t cell = static_cast<std::size_t>(y_axis_.index(y)) * plane_cells + static_cast<std::size_t>(x_axis_.index(x));
+        ++plane_[static_cast<std::size_t>(slot) * plane_cells * plane_cells + cell];
+        ++times_[static_cast<std::size_t>(slot) * time_cells + static_cast<std::size_t>(time_axis_.index(time))];
+    }
+    void grow_to(int64_t x, int64_t y, int64_t time);
     void merge_into_other(int slot);
     void grow_x();
     void grow_y();
     void grow_time();
 
     uint64_t count_ = 0;
+    int slot_ = 0;
     bool binned_ = false;
     std::vector<cuekit::script_entry> kept_;
     kind_slots kinds_;

@@ -20,8 +20,11 @@ int kind_slots::find_or_add(int32_t kind, int& evicted) {
         slot = other;
     } else {
         if (size_ == tracked) {
-            // The largest tracked kind gives up its slot.
+            // The largest tracked kind gives up its slot, for good: ten
+            // smaller kinds have been seen.
             slot = slots_[size_ - 1];
+            int32_t gone = kinds_[size_ - 1];
+            if (static_cast<uint32_t>(gone) < small_kinds) small_[gone] = other;
             evicted = slot;
             has_other_ = true;
             --size_;
@@ -36,9 +39,7 @@ int kind_slots::find_or_add(int32_t kind, int& evicted) {
         slots_[rank] = slot;
         ++size_;
     }
-    // The cached slot may have been the one evicted: cache the new answer.
-    last_kind_ = kind;
-    last_slot_ = slot;
+    if (static_cast<uint32_t>(kind) < small_kinds) small_[kind] = static_cast<signed char>(slot);
     return slot;
 }
 

@@ -19,7 +19,7 @@ public:
     // counted in it belongs to `other` from then on. evicted is -1 otherwise.
     int slot_of(int32_t kind, int& evicted) {
         evicted = -1;
-        if (kind == last_kind_ && last_slot_ >= 0) return last_slot_;
+        if (static_cast<uint32_t>(kind) < small_kinds && small_[kind] >= 0) return small_[kind];
         return find_or_add(kind, evicted);
     }
     // The slot of a kind without adding it.
@@ -40,8 +40,13 @@ private:
     int slots_[tracked] = {};
     int size_ = 0;
     bool has_other_ = false;
-    int32_t last_kind_ = 0;
-    int last_slot_ = -1;
+    // The slots of the kinds from 0 to small_kinds - 1 once seen, -1 before:
+    // the kinds of most scripts, found without a search.
+    static constexpr uint32_t small_kinds = 64;
+    signed char small_[small_kinds] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 }  // namespace cueplot

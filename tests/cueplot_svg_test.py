@@ -143,6 +143,19 @@ legend = [t.text for t in by_id(root, "legend").iter(SVG + "text")]
 check(legend[-1] == "other kinds: 20" and legend[0] == "kind 1: 1", "thirty kinds: legend %s" % legend)
 
 
+# Past the limit, the lines the writer wrote are counted from their text and
+# the others converted: the same entries give the same picture either way, and
+# a bad entry there stops reading with the picture of those before it.
+canonical = programs.script(["orbitgen", "0", "1", "0", "11000"])
+lines = canonical.decode().splitlines(True)
+messy = "".join(l.replace(" ", "\t", 2).replace(" -", " -0") if i % 3 == 0 else l for i, l in enumerate(lines)).encode()
+check(programs.plot(messy) == programs.plot(canonical), "past the limit, messy text gives another picture")
+bad = subprocess.run([programs.path("cueplot")], input=canonical + b"1 2 x\n", stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+want = "cueplot: line %d: entry %d: field d: expected an integer, found \"x\"\n" % (len(lines) + 1, len(lines) + 1)
+check(bad.returncode == 1 and bad.stderr.decode() == want and bad.stdout == programs.plot(canonical),
+      "a bad entry past the limit: status %d, %r" % (bad.returncode, bad.stderr))
+
+
 def piped(repeats):
     """cueplot's picture of an orbit repeated, generated in a pipe and never
     stored, with cueplot's own peak memory."""
