@@ -134,11 +134,21 @@ void binned_plane(picture_text& out, const picture_layout& l, const entry_collec
                         out << "\" d=\"";
                         opened = true;
                     }
-                    double x0 = static_cast<double>(dx.origin + (int64_t{i} << dx.shift));
-                    double x1 = static_cast<double>(dx.origin + (int64_t{i + 1} << dx.shift));
+                    // A cell that several kinds share is split into upright
+                    // stripes, one per kind in row order, so none hides another.
+                    std::size_t at_cell = static_cast<std::size_t>(j) * dx.cells + i;
+                    int stripe = 0, stripes = 0;
+                    for (int other = 0; other < l.rows; ++other) {
+                        bool here = cells[static_cast<std::size_t>(l.slot_of_row[other]) * dx.cells * dy.cells + at_cell] > 0;
+                        stripe += here && other < row;
+                        stripes += here;
+                    }
+                    double x0 = l.plane_x(static_cast<double>(dx.origin + (int64_t{i} << dx.shift)));
+                    double x1 = l.plane_x(static_cast<double>(dx.origin + (int64_t{i + 1} << dx.shift)));
                     double y0 = static_cast<double>(dy.origin + (int64_t{j} << dy.shift));
                     double y1 = static_cast<double>(dy.origin + (int64_t{j + 1} << dy.shift));
-                    rect_path(out, l.plane_x(x0), l.plane_y(y1), l.plane_x(x1), l.plane_y(y0));
+                    double w = (x1 - x0) / stripes;
+                    rect_path(out, x0 + stripe * w, l.plane_y(y1), x0 + (stripe + 1) * w, l.plane_y(y0));
                 }
             }
             if (opened) out << "\"/>\n";
