@@ -149,8 +149,10 @@ check('data-ready="yes"' in dom and 'data-time="5000"' in dom and "data-error=" 
       "a page of %d entries did not set itself to t=5000" % len(entries(counted)))
 width, height, pixels = screenshot("file://" + page + "#t=5000", "counted.png", height=640)
 counted_svg = programs.plot(counted)
-check(count_colour(pixels, frame(ET.fromstring(counted_svg), "plane-frame"), colours(counted_svg)[1]) > 0,
-      "a page of counts shows no cells")
+# Both kinds of the orbit share every cell, and both show.
+for rank, colour in enumerate(colours(counted_svg)):
+    check(count_colour(pixels, frame(ET.fromstring(counted_svg), "plane-frame"), colour) > 0,
+          "a page of counts shows no cell of kind rank %d" % rank)
 
 shutil.rmtree(scratch, ignore_errors=True)
 for f in failures:
