@@ -1,6 +1,6 @@
 #include "html_page.h"
 
-#include "palette.h"
+#include "svg_marks.h"
 
 namespace cueplot {
 
@@ -28,6 +28,9 @@ void write_data(picture_text& out, const picture_layout& l, const entry_collecto
     field(out, "height", l.line_height);
     field(out, "from", l.time_from);
     field(out, "span", l.time_span);
+    out << "},\n mark: {";
+    field(out, "stroke", angle_stroke);
+    field(out, "radius", dot_radius);
     out << "},\n count: ";
     out.whole(static_cast<int64_t>(entries.count()));
     out << ",\n minTime: ";

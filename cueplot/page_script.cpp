@@ -70,10 +70,10 @@ const char* const page_script = R"js((function () {
       var e = i * 9, x = planeX(D.entries[e + 3]), y = planeY(D.entries[e + 4]), a = D.entries[e + 5];
       var g = make("g", {display: "none"}, layer);
       if (isFinite(a)) {
-        make("line", {x1: x, y1: y, x2: x + Math.cos(a) * 9, y2: y - Math.sin(a) * 9, stroke: colour,
-                      "stroke-width": 1.5}, g);
+        make("line", {x1: x, y1: y, x2: x + Math.cos(a) * D.mark.stroke, y2: y - Math.sin(a) * D.mark.stroke,
+                      stroke: colour, "stroke-width": 1.5}, g);
       }
-      make("circle", {cx: x, cy: y, r: 2.5, fill: colour}, g);
+      make("circle", {cx: x, cy: y, r: D.mark.radius, fill: colour}, g);
       return g;
     }
     if (!D.binned && count > 0) {

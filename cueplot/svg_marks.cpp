@@ -78,7 +78,9 @@ void kept_plane(picture_text& out, const picture_layout& l, const entry_collecto
             out.coordinate(l.plane_x(e.x));
             out << "\" cy=\"";
             out.coordinate(l.plane_y(e.y));
-            out << "\" r=\"2.5\"/>\n";
+            out << "\" r=\"";
+            out.coordinate(dot_radius);
+            out << "\"/>\n";
         }
         out << "</g>\n</g>\n";
     }
