@@ -16,8 +16,8 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-from cueplot_pictures import (Programs, axes, by_id, entries, frame, has_colour_near, hex_colour,
-                              near_colour, read_png, count_colour)
+from cueplot_pictures import (Programs, axes, by_id, entries, frame, has_colour_near, hex_colour, read_png,
+                              count_colour)
 
 programs = Programs(sys.argv[1])
 chromium = shutil.which("chromium")

@@ -6,7 +6,6 @@ import os
 import re
 import struct
 import subprocess
-import xml.etree.ElementTree as ET
 import zlib
 
 SVG = "{http://www.w3.org/2000/svg}"
