@@ -86,4 +86,17 @@ check kindsieve '--help|--version' ''
 check kindsieve '' x
 check kindsieve '' x ''
 
+# cueplot takes options anywhere before "--" and files as its operands.
+check cueplot '--html|--size|--help|--version' -
+check cueplot '--html|--help' --h
+check cueplot '--html' script.txt --h
+check cueplot '' --help ''
+check cueplot '<W>x<H>|(*)' --size ''
+check cueplot '<W>x<H>|(*)' --html --size ''
+check cueplot '' --size 96
+check cueplot 'script.txt' --size 960x540 sc
+check cueplot 'script.txt' --html sc
+check cueplot 'show.txt' '>' sh
+check cueplot '' -- --h
+
 exit "$failed"

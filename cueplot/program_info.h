@@ -1,0 +1,17 @@
+#pragma once
+
+#include "cli/arguments.h"
+
+namespace cueplot {
+
+inline const cuekit::program_info info = {
+    "cueplot",
+    "usage: cueplot [--html] [--size WxH] [FILE...]\n",
+    "Draws the scripts in the files (standard input when there are none, or for -) as one\n"
+    "picture on standard output: the plane of x and y, and a timeline with a row per kind.\n"
+    "  --html      an HTML page with a time control instead of an SVG image\n"
+    "  --size WxH  the picture's size in pixels (default 960x540)\n"
+    "example: orbitgen 0 10 0 1000 | cueplot > orbit.svg\n",
+};
+
+}  // namespace cueplot
