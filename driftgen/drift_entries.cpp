@@ -8,11 +8,13 @@
 #include "gen/rand_draws.h"
 #include "gen/rising_time.h"
 
+namespace cuekit::driftgen {
+
 namespace {
 
 // The part of every line between time and angle: " <d> 0 0 ", with x and y 0.
 struct fixed_middle {
-    char text[cuekit::max_int_text + 6];
+    char text[max_int_text + 6];
     std::size_t length;
 };
 
@@ -20,7 +22,7 @@ fixed_middle middle_for(int32_t d) {
     fixed_middle middle;
     char* p = middle.text;
     *p++ = ' ';
-    p = cuekit::format_int(p, d);
+    p = format_int(p, d);
     std::memcpy(p, " 0 0 ", 5);
     p += 5;
     middle.length = static_cast<std::size_t>(p - middle.text);
@@ -28,29 +30,30 @@ fixed_middle middle_for(int32_t d) {
 }
 
 // kind, time, the middle, three reals with their blanks, and " 0\n" for flag.
-constexpr std::size_t max_line = 2 + cuekit::max_int_text + sizeof(fixed_middle::text) + 3 * (cuekit::max_real_text + 1) + 2;
+constexpr std::size_t max_line = 2 + max_int_text + sizeof(fixed_middle::text) + 3 * (max_real_text + 1) + 2;
 
 }  // namespace
 
-void write_drift_entries(cuekit::output_stream& out, const drift_settings& settings) {
+void write_drift_entries(output_stream& out, const drift_settings& settings) {
+    if (settings.start >= settings.len) return;
     const fixed_middle middle = middle_for(settings.d);
-    const cuekit::jittered_field angle(0.02);
-    const cuekit::jittered_field zx(0.04, settings.zx);
-    const cuekit::jittered_field zy(0.04, settings.zy);
-    cuekit::rand_draws draws;
+    const jittered_field angle(0.02);
+    const jittered_field zx(0.04, settings.zx);
+    const jittered_field zy(0.04, settings.zy);
+    rand_draws draws;
 
     // The times start + k t below len, all within the 32-bit range since len is.
     std::int64_t entries_left = (std::int64_t{settings.len} - settings.start + settings.t - 1) / settings.t;
     std::int64_t time = settings.start;
     // Times below zero are written afresh; from the first at or above zero on
     // the text is kept up to date.
-    cuekit::rising_time time_text(time < 0 ? 0 : time, settings.t);
+    rising_time time_text(time < 0 ? 0 : time, settings.t);
 
     // Entries are formed a block at a time, so that the reals of many entries
     // are worked out in one loop each, then written one line after another.
     constexpr int block = 64;
     int zy_draws[block], zx_draws[block], angle_draws[block], kinds[block];
-    cuekit::near_text zy_texts[block], zx_texts[block], angle_texts[block];
+    near_text zy_texts[block], zx_texts[block], angle_texts[block];
     while (entries_left > 0) {
         int n = entries_left < block ? static_cast<int>(entries_left) : block;
         entries_left -= n;
@@ -76,8 +79,8 @@ void write_drift_entries(cuekit::output_stream& out, const drift_settings& setti
                 p = time_text.write(p);
                 time_text.advance();
             } else {
-                p = cuekit::format_int(p, static_cast<int32_t>(time));
-                if (time + settings.t >= 0) time_text = cuekit::rising_time(time + settings.t, settings.t);
+                p = format_int(p, static_cast<int32_t>(time));
+                if (time + settings.t >= 0) time_text = rising_time(time + settings.t, settings.t);
             }
             std::memcpy(p, middle.text, sizeof middle.text);  // a fixed size copies without a call
             p += middle.length;
@@ -93,3 +96,5 @@ void write_drift_entries(cuekit::output_stream& out, const drift_settings& setti
         if (out.failed()) return;
     }
 }
+
+}  // namespace cuekit::driftgen

@@ -7,7 +7,7 @@
 #include "gen/rising_time.h"
 #include "orbit_line.h"
 
-namespace cuekit {
+namespace cuekit::orbitgen {
 
 namespace {
 
@@ -114,4 +114,4 @@ void write_orbit(const orbit_settings& settings, output_stream& out) {
     }
 }
 
-}  // namespace cuekit
+}  // namespace cuekit::orbitgen

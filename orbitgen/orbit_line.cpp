@@ -4,7 +4,7 @@
 #include <limits>
 
 
-namespace cuekit {
+namespace cuekit::orbitgen {
 
 namespace {
 
@@ -107,4 +107,4 @@ void near_positions(const double* theta, double* near_x, double* near_y, int n) 
     near_positions_baseline(theta, near_x, near_y, n);
 }
 
-}  // namespace cuekit
+}  // namespace cuekit::orbitgen

@@ -8,7 +8,7 @@
 #include "cuekit/entry_writer.h"
 #include "gen/jittered_field.h"
 
-namespace cuekit {
+namespace cuekit::orbitgen {
 
 // The turn of step n, (2 * n) * pi / 25, and the arm angle theta of arm 0, 1
 // or 2 there, the turn less the arm's offset, formed exactly as the plain
@@ -139,4 +139,4 @@ inline char* write_orbit_line(char* p, const orbit_fields& fields, double theta,
     return p + 3;
 }
 
-}  // namespace cuekit
+}  // namespace cuekit::orbitgen

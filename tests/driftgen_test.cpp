@@ -153,13 +153,13 @@ TEST(DriftgenUsage, StepNotAboveZeroWithTimesToWrite) {
         {{"0", "40", "0", "350", "0.3", "0.3"}, "0"},
         {{"-100", "40", "0", "350", "0.3", "0.3"}, "-100"},
         {{"-2147483648", "40", "2147483646", "2147483647", "0", "0"}, "-2147483648"},
-        {{"step", "40", "-1", "0", "0", "0"}, "step"},
+        {{"step", "40", "-1", "0", "0", "0"}, "0"},
     };
     for (const row& c : rows) {
         run_result r = driftgen(c.arguments);
         SCOPED_TRACE(joined(c.arguments) + "\n" + describe(r));
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "driftgen: <t> must be above 0 when <start> is below <len>: " + c.shown + "\n");
+        EXPECT_EQ(r.err, "driftgen: <t> must be above 0 when <start> is below <len> (got <t> " + c.shown + ")\n");
         EXPECT_EQ(r.status, 2);
     }
 }

@@ -554,7 +554,7 @@ const double plain_arm_offsets[3] = {0.0, 2.0943951023931953, 4.1887902047863905
 double plain_theta(int64_t n, int arm) { return 2.0 * static_cast<double>(n) * pi / 25 - plain_arm_offsets[arm]; }
 
 // The line as the plain C program prints it, for step n, arm, its draws and a time and d.
-std::string plain_line(int64_t n, int arm, const cuekit::orbit_line_draws& draws, int time, int d) {
+std::string plain_line(int64_t n, int arm, const cuekit::orbitgen::orbit_line_draws& draws, int time, int d) {
     double theta = plain_theta(n, arm);
     double phi = theta - 1.5707963267948966;
     int x = static_cast<int>(50 * std::cos(phi));
@@ -568,18 +568,18 @@ std::string plain_line(int64_t n, int arm, const cuekit::orbit_line_draws& draws
 }
 
 // The same line as orbitgen forms it, one line at a time.
-std::string our_line(int64_t n, int arm, const cuekit::orbit_line_draws& draws, int time, int d) {
-    static const cuekit::orbit_fields fields;
-    double theta = cuekit::arm_angle(n, arm), offset = -theta, near_x, near_y;
-    cuekit::near_positions(&theta, &near_x, &near_y, 1);
-    cuekit::orbit_line_texts texts;
+std::string our_line(int64_t n, int arm, const cuekit::orbitgen::orbit_line_draws& draws, int time, int d) {
+    static const cuekit::orbitgen::orbit_fields fields;
+    double theta = cuekit::orbitgen::arm_angle(n, arm), offset = -theta, near_x, near_y;
+    cuekit::orbitgen::near_positions(&theta, &near_x, &near_y, 1);
+    cuekit::orbitgen::orbit_line_texts texts;
     fields.zy.near_texts(&draws.zy, &texts.zy, 1);
     fields.zx.near_texts(&draws.zx, &texts.zx, 1);
     fields.angle.near_texts(&draws.angle, &offset, &texts.angle, 1);
     char step[40];
     int step_length = std::snprintf(step, sizeof step, "%d %d ", time, d);
-    char text[cuekit::max_orbit_line];
-    char* end = cuekit::write_orbit_line(text, fields, theta, cuekit::position_of(theta, near_x, near_y), draws, texts,
+    char text[cuekit::orbitgen::max_orbit_line];
+    char* end = cuekit::orbitgen::write_orbit_line(text, fields, theta, cuekit::orbitgen::position_of(theta, near_x, near_y), draws, texts,
                                          step, static_cast<std::size_t>(step_length));
     return std::string(text, end);
 }
@@ -603,7 +603,7 @@ TEST(OrbitLine, SameTextAsThePlainExpressionsForStepsUpTo2To31) {
     first_fault_only fault;
     for (int64_t n : steps_to_try(random, 20000)) {
         for (int arm = 0; arm < 3; ++arm) {
-            cuekit::orbit_line_draws draws;
+            cuekit::orbitgen::orbit_line_draws draws;
             if (random() % 8 == 0) {
                 draws = {crafted_draws[random() % 6], crafted_draws[random() % 6], crafted_draws[random() % 6],
                          static_cast<int>(random() & 0x7fffffff)};
@@ -638,14 +638,14 @@ TEST(OrbitLine, PositionsAreLibmsForStepsUpTo2To31) {
             for (int64_t i = w; i < count && faults[w].empty(); i += threads) {
                 int64_t n = step(i);
                 for (int arm = 0; arm < 3; ++arm) {
-                    double theta = cuekit::arm_angle(n, arm), near_x, near_y;
-                    cuekit::near_positions(&theta, &near_x, &near_y, 1);
+                    double theta = cuekit::orbitgen::arm_angle(n, arm), near_x, near_y;
+                    cuekit::orbitgen::near_positions(&theta, &near_x, &near_y, 1);
                     double phi = theta - 1.5707963267948966;
                     double x = 50 * std::cos(phi), y = 50 * std::sin(phi);
-                    cuekit::orbit_position ours = cuekit::position_of(theta, near_x, near_y);
-                    cuekit::orbit_position exact = cuekit::exact_position_of(theta);
-                    if (!(std::fabs(near_x - x) <= cuekit::near_position_error &&
-                          std::fabs(near_y - y) <= cuekit::near_position_error) ||
+                    cuekit::orbitgen::orbit_position ours = cuekit::orbitgen::position_of(theta, near_x, near_y);
+                    cuekit::orbitgen::orbit_position exact = cuekit::orbitgen::exact_position_of(theta);
+                    if (!(std::fabs(near_x - x) <= cuekit::orbitgen::near_position_error &&
+                          std::fabs(near_y - y) <= cuekit::orbitgen::near_position_error) ||
                         ours.x != exact.x || ours.y != exact.y || exact.x != static_cast<int>(x) ||
                         exact.y != static_cast<int>(y)) {
                         char text[300];
@@ -667,7 +667,7 @@ TEST(OrbitLine, NearPositionsAreTheSameWithAndWithoutAvx2) {
     std::mt19937_64 random(20240614);
     std::vector<double> thetas;
     for (int64_t n : steps_to_try(random, 3000))
-        for (int arm = 0; arm < 3; ++arm) thetas.push_back(cuekit::arm_angle(n, arm));
+        for (int arm = 0; arm < 3; ++arm) thetas.push_back(cuekit::orbitgen::arm_angle(n, arm));
     for (double far : {0x1p31, -0x1p31, 1e300, double{INFINITY}, double{NAN}}) thetas.push_back(far);
     const std::size_t count = thetas.size();
     std::vector<double> narrow_x(count), narrow_y(count), wide_x(count), wide_y(count);
@@ -675,9 +675,9 @@ TEST(OrbitLine, NearPositionsAreTheSameWithAndWithoutAvx2) {
         for (std::size_t from = 0; from < count; from += static_cast<std::size_t>(block)) {
             int n = static_cast<int>(std::min(count - from, static_cast<std::size_t>(block)));
             cuekit::use_wide_near_values(false);
-            cuekit::near_positions(&thetas[from], &narrow_x[from], &narrow_y[from], n);
+            cuekit::orbitgen::near_positions(&thetas[from], &narrow_x[from], &narrow_y[from], n);
             cuekit::use_wide_near_values(true);
-            cuekit::near_positions(&thetas[from], &wide_x[from], &wide_y[from], n);
+            cuekit::orbitgen::near_positions(&thetas[from], &wide_x[from], &wide_y[from], n);
         }
         // The same bits, or NaN both (whose sign and payload do not matter).
         auto same = [](double a, double b) {
@@ -706,8 +706,8 @@ TEST(OrbitLine, PositionsNextToIntegersAreLibms) {
                         double at = phi;
                         for (int u = 0; u < std::abs(units); ++u) at = std::nextafter(at, units * INFINITY);
                         double theta = at + 1.5707963267948966, near_x, near_y;
-                        cuekit::near_positions(&theta, &near_x, &near_y, 1);
-                        cuekit::orbit_position ours = cuekit::position_of(theta, near_x, near_y);
+                        cuekit::orbitgen::near_positions(&theta, &near_x, &near_y, 1);
+                        cuekit::orbitgen::orbit_position ours = cuekit::orbitgen::position_of(theta, near_x, near_y);
                         double p = theta - 1.5707963267948966;
                         EXPECT_EQ(ours.x, static_cast<int>(50 * std::cos(p))) << "theta " << theta << " k " << k;
                         EXPECT_EQ(ours.y, static_cast<int>(50 * std::sin(p))) << "theta " << theta << " k " << k;
