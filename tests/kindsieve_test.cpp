@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cuekit/version.h"
 #include "process_runner.h"
 #include "process_table.h"
 #include "script_samples.h"
@@ -149,7 +150,6 @@ TEST(Kindsieve, ClosedPipe) {
     EXPECT_EQ(quiet.err, "");
 }
 
-#ifdef CUEKIT_HAVE_BASELINE
 TEST(Kindsieve, AgreesWithThePlainCLibraryVersion) {
     const std::string malformed_tail = "1 8000 40 35 -35 0.5 x 0 1\n" + line(1, 1);
     for (std::uint64_t seed : {201, 202, 203}) {
@@ -162,7 +162,6 @@ TEST(Kindsieve, AgreesWithThePlainCLibraryVersion) {
         }
     }
 }
-#endif
 
 TEST(Kindsieve, StreamsTenMillionEntriesInConstantMemory) {
     sample_script canonical = suite_like_script(61, 990);

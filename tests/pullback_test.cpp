@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cuekit/version.h"
 #include "process_runner.h"
 #include "process_table.h"
 #include "script_samples.h"
@@ -186,7 +187,6 @@ TEST(Pullback, ReportsReadErrors) {
     EXPECT_EQ(r.err, "pullback: read error: Is a directory\n");
 }
 
-#ifdef CUEKIT_HAVE_BASELINE
 TEST(Pullback, AgreesWithThePlainCLibraryVersion) {
     const std::string malformed_tail = "1 8000 40 35 -35 0.5 x 0 1\n" + line(9000);
     for (std::uint64_t seed : {101, 102}) {
@@ -201,7 +201,6 @@ TEST(Pullback, AgreesWithThePlainCLibraryVersion) {
         }
     }
 }
-#endif
 
 TEST(Pullback, StreamsTenMillionEntriesInConstantMemory) {
     sample_script canonical = suite_like_script(31, 990);

@@ -356,7 +356,7 @@ std::string plain_program_script(std::mt19937_64& rng, std::size_t count) {
 
 TEST(ReprisePlainProgram, SameOutputWhereItIsDefined) {
     std::string baseline = cuekit::testing::baseline_path("reprise");
-    if (access(baseline.c_str(), X_OK) != 0) GTEST_SKIP() << "no plain program at " << baseline;
+    ASSERT_EQ(access(baseline.c_str(), X_OK), 0) << "no plain program at " << baseline;
     std::mt19937_64 rng(4242);
     for (int round = 0; round < 40; ++round) {
         std::size_t count = round == 0 ? 0 : round == 1 ? 1023 : static_cast<std::size_t>(rng() % 300);

@@ -6,11 +6,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "cuekit/version.h"
 #include "io/diagnostics.h"
-
-#ifndef CUEKIT_VERSION
-#error "CUEKIT_VERSION comes from the project version"
-#endif
 
 namespace cuekit {
 
