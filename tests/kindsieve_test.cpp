@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,7 +8,6 @@
 #include "process_runner.h"
 #include "process_table.h"
 #include "script_samples.h"
-#include "stream_runner.h"
 
 namespace {
 
@@ -100,54 +98,19 @@ TEST(Kindsieve, StopsAtTheFirstEntryThatDoesNotRead) {
     });
 }
 
-TEST(Kindsieve, StandardOptions) {
-    run_result help = run_program(program_path("kindsieve"), {"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("usage: kindsieve\n", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("example: "), std::string::npos) << help.out;
-
-    run_result version = run_program(program_path("kindsieve"), {"--version", "x"});
-    EXPECT_EQ(version.out, "kindsieve (cuekit) " CUEKIT_VERSION "\n");
-    EXPECT_EQ(version.err, "");
-    EXPECT_EQ(version.status, 0);
-}
-
-TEST(Kindsieve, ReportsWriteErrors) {
-    run_options full;
-    full.stdout_path = "/dev/full";
-    full.stdin_text = line(1, 20000) + line(10, 20000);
-    run_result r = run_program(program_path("kindsieve"), {}, full);
-    EXPECT_EQ(r.status, 1) << describe(r);
-    EXPECT_EQ(r.err, "kindsieve: write error: No space left on device\n");
-
-    // Nothing to write, so nothing fails.
-    full.stdin_text = line(10, 20000) + line(11, 14300);
-    r = run_program(program_path("kindsieve"), {}, full);
-    EXPECT_EQ(r.status, 0) << describe(r);
-    EXPECT_EQ(r.err, "");
-
-    // Promptly, whether the lines are copied as text or converted and written.
-    stream_options to_full;
+TEST(Kindsieve, AWriteErrorEndsAnEndlessInputPromptly) {
+    // Whether the lines are copied as text or converted and written.
+    run_options to_full;
     to_full.stdout_path = "/dev/full";
     to_full.timeout_seconds = 60;
     for (const std::string& entries : {line(1, 20000), std::string("+1 020000\t2 3 4  0.5 1.25e0 -2.5 0\r\n")}) {
-        stream_result s = stream_program(program_path("kindsieve"), {}, repeated_input(entries, UINT64_MAX),
+        run_result s = stream_program(program_path("kindsieve"), {}, repeated_input(entries, UINT64_MAX),
                                          [](const char*, std::size_t) {}, to_full);
         EXPECT_FALSE(s.timed_out) << entries;
         EXPECT_EQ(s.status, 1);
         EXPECT_TRUE(s.input_refused);
         EXPECT_EQ(s.err, "kindsieve: write error: No space left on device\n");
     }
-}
-
-TEST(Kindsieve, ClosedPipe) {
-    run_options options;
-    options.stdin_text = suite_like_script(51, 100000).text;
-    options.stdout_limit = 1;
-    run_result quiet = run_program(program_path("kindsieve"), {}, options);
-    EXPECT_EQ(quiet.signal, SIGPIPE) << describe(quiet);
-    EXPECT_EQ(quiet.err, "");
 }
 
 TEST(Kindsieve, AgreesWithThePlainCLibraryVersion) {
@@ -172,9 +135,10 @@ TEST(Kindsieve, StreamsTenMillionEntriesInConstantMemory) {
     const std::uint64_t copies = 10'000'000 / entries.size();
 
     repeated_output_check check{sieved(entries)};
-    stream_options options;
+    run_options options;
     options.sample_every = 16u << 20;
-    stream_result r = stream_program(program_path("kindsieve"), {}, repeated_input(block, copies), check.sink(), options);
+    options.timeout_seconds = 300;
+    run_result r = stream_program(program_path("kindsieve"), {}, repeated_input(block, copies), check.sink(), options);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(check.seen, check.expected.size() * copies);

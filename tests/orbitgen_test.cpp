@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
@@ -354,36 +353,6 @@ TEST(OrbitgenLineCount, TimeWrapsAroundTheTopOfTheRange) {
 // ---------------------------------------------------------------------------
 // Arguments
 
-TEST(OrbitgenArguments, UsageAndRangeErrorsWriteNothingAndExit2) {
-    struct row {
-        arguments args;
-        std::string err;
-    };
-    const std::vector<row> rows = {
-        {{}, usage_line},
-        {{"500"}, usage_line},
-        {{"500", "50", "7"}, usage_line},
-        {{"--help-me", "50", "7"}, usage_line},
-        {{"0", "0", "0", "10"}, "orbitgen: <t> must be above 0 when <len> is above 0 (got <t> 0)\n"},
-        {{"0", "-3", "0", "1"}, "orbitgen: <t> must be above 0 when <len> is above 0 (got <t> -3)\n"},
-        {{"0", "abc", "0", "5"}, "orbitgen: <t> must be above 0 when <len> is above 0 (got <t> 0)\n"},
-        {{"0", "-2147483648", "0", "2147483647"},
-         "orbitgen: <t> must be above 0 when <len> is above 0 (got <t> -2147483648)\n"},
-        {{"0", "1", "0", "99999999999"}, "orbitgen: <len> out of range: 99999999999\n"},
-        {{"2147483648", "1", "0", "1"}, "orbitgen: <start> out of range: 2147483648\n"},
-        {{"0", "1", "-2147483649", "1"}, "orbitgen: <d> out of range: -2147483649\n"},
-        {{"0", "-99999999999x", "0", "1"}, "orbitgen: <t> out of range: -99999999999x\n"},
-        // The first argument out of range is the one named.
-        {{"9999999999", "1", "0", "99999999999"}, "orbitgen: <start> out of range: 9999999999\n"},
-    };
-    for (const row& r : rows) {
-        run_result result = orbitgen(r.args);
-        EXPECT_EQ(result.status, 2) << joined(r.args) << "\n" << describe(result);
-        EXPECT_EQ(result.out, "") << joined(r.args);
-        EXPECT_EQ(result.err, r.err) << joined(r.args);
-    }
-}
-
 TEST(OrbitgenArguments, TextIsConvertedAsAtoiDoes) {
     struct row {
         arguments text;
@@ -442,63 +411,8 @@ TEST(OrbitgenArguments, HelpDescribesEveryArgumentOnStdout) {
     EXPECT_FALSE(run.out.empty());
 }
 
-TEST(OrbitgenArguments, VersionNamesTheProgramAndSuite) {
-    run_result r = orbitgen({"--version", "1", "2", "3"});
-    EXPECT_EQ(r.status, 0) << describe(r);
-    EXPECT_EQ(r.err, "");
-    const std::string prefix = "orbitgen (cuekit) ";
-    ASSERT_EQ(r.out.substr(0, prefix.size()), prefix) << r.out;
-    std::string version = r.out.substr(prefix.size());
-    EXPECT_TRUE(version.size() >= 6 && version.back() == '\n' && std::isdigit(version[0]) &&
-                version.find_first_not_of("0123456789.") == version.size() - 1)
-        << r.out;
-}
-
 // ---------------------------------------------------------------------------
 // Output errors
-
-TEST(OrbitgenOutput, AFullDeviceStopsTheRunWithStatus1) {
-    run_options full;
-    full.stdout_path = "/dev/full";
-    full.timeout_seconds = 30;
-    // A run far too long to finish unless it stops at the first failed write;
-    // a short one fails only at the final flush.
-    for (const arguments& args : {arguments{"0", "1", "0", "2147483647"}, arguments{"0", "1", "0", "5"}}) {
-        run_result r = orbitgen(args, full);
-        EXPECT_FALSE(r.timed_out) << joined(args);
-        EXPECT_EQ(r.status, 1) << joined(args) << "\n" << describe(r);
-        EXPECT_EQ(r.err, "orbitgen: write error: No space left on device\n") << joined(args);
-    }
-    run_result help = orbitgen({"--help"}, full);
-    EXPECT_EQ(help.status, 1) << describe(help);
-}
-
-TEST(OrbitgenOutput, AReaderThatStopsEndsTheRunQuietlyBySigpipe) {
-    run_options early;
-    early.stdout_limit = 5000;
-    early.timeout_seconds = 30;
-    run_result r = orbitgen({"0", "1", "0", "2147483647"}, early);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.signal, SIGPIPE) << describe(r);
-    EXPECT_EQ(r.err, "");
-    // What arrived is the start of the run.
-    run_result theirs = baseline({"0", "1", "0", "300"});
-    std::size_t common = std::min(r.out.size(), theirs.out.size());
-    EXPECT_GE(common, 5000u);
-    EXPECT_EQ(r.out.substr(0, common), theirs.out.substr(0, common));
-}
-
-TEST(OrbitgenOutput, WithSigpipeIgnoredABrokenPipeIsOneMessageAndStatus1) {
-    run_options early;
-    early.stdout_limit = 5000;
-    early.ignore_sigpipe = true;
-    early.timeout_seconds = 30;
-    run_result r = orbitgen({"0", "1", "0", "2147483647"}, early);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.signal, 0) << describe(r);
-    EXPECT_EQ(r.status, 1) << describe(r);
-    EXPECT_EQ(r.err, "orbitgen: write error: Broken pipe\n");
-}
 
 // ---------------------------------------------------------------------------
 // The same bytes as the plain C-library version

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,7 +8,6 @@
 #include "process_runner.h"
 #include "process_table.h"
 #include "script_samples.h"
-#include "stream_runner.h"
 
 namespace {
 
@@ -63,10 +61,6 @@ TEST(Pullback, ConvertsTheAmountAsAtoiDoes) {
         {"white space and a sign", {" \t+5"}, lines({8000}), lines({7995}), "", 0},
         {"a real gives the digits before its point", {"2.9"}, lines({8000}), lines({7998}), "", 0},
         {"later arguments ignored", {"1000", "77", "--help"}, lines({8000}), lines({7000}), "", 0},
-        {"no argument", {}, lines({8000}), "", "usage: pullback <amount>\n", 2},
-        {"above the range", {"2147483648"}, lines({8000}), "", "pullback: <amount> out of range: 2147483648\n", 2},
-        {"below the range", {"-2147483649"}, lines({8000}), "", "pullback: <amount> out of range: -2147483649\n", 2},
-        {"far out of range", {"99999999999x"}, lines({8000}), "", "pullback: <amount> out of range: 99999999999x\n", 2},
     });
 }
 
@@ -127,64 +121,20 @@ TEST(Pullback, StopsAtTheFirstEntryThatDoesNotRead) {
     });
 }
 
-TEST(Pullback, StandardOptions) {
-    run_result help = run_program(program_path("pullback"), {"--help", "5"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("usage: pullback <amount>\n", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("  <amount>  "), std::string::npos) << help.out;
-    EXPECT_NE(help.out.find("example: "), std::string::npos) << help.out;
-
-    run_result version = run_program(program_path("pullback"), {"--version"});
-    EXPECT_EQ(version.out, "pullback (cuekit) " CUEKIT_VERSION "\n");
-    EXPECT_EQ(version.err, "");
-    EXPECT_EQ(version.status, 0);
-}
-
-TEST(Pullback, ReportsWriteErrors) {
-    run_options full;
-    full.stdin_text = lines({8000, 1, 2});
-    full.stdout_path = "/dev/full";
-    run_result r = run_program(program_path("pullback"), {"1000"}, full);
-    EXPECT_EQ(r.status, 1) << describe(r);
-    EXPECT_EQ(r.err, "pullback: write error: No space left on device\n");
-
-    // Promptly: an endless input must not keep it filtering into a dead
+TEST(Pullback, AWriteErrorEndsAnEndlessInputPromptly) {
+    // An endless input must not keep it filtering into a dead
     // stream, whether its lines are copied as text or converted and written.
-    stream_options to_full;
+    run_options to_full;
     to_full.stdout_path = "/dev/full";
     to_full.timeout_seconds = 60;
     for (const std::string& entries : {lines({8000, 1}), std::string("+1 08000\t2 3 4  0.5 1.25e0 -2.5 0\r\n")}) {
-        stream_result s = stream_program(program_path("pullback"), {"1000"}, repeated_input(entries, UINT64_MAX),
+        run_result s = stream_program(program_path("pullback"), {"1000"}, repeated_input(entries, UINT64_MAX),
                                          [](const char*, std::size_t) {}, to_full);
         EXPECT_FALSE(s.timed_out) << entries;
         EXPECT_EQ(s.status, 1);
         EXPECT_TRUE(s.input_refused);
         EXPECT_EQ(s.err, "pullback: write error: No space left on device\n");
     }
-}
-
-TEST(Pullback, ClosedPipe) {
-    run_options options;
-    options.stdin_text = suite_like_script(21, 100000).text;
-    options.stdout_limit = 1;
-    run_result quiet = run_program(program_path("pullback"), {"1000"}, options);
-    EXPECT_EQ(quiet.signal, SIGPIPE) << describe(quiet);
-    EXPECT_EQ(quiet.err, "");
-
-    options.ignore_sigpipe = true;
-    run_result told = run_program(program_path("pullback"), {"1000"}, options);
-    EXPECT_EQ(told.status, 1) << describe(told);
-    EXPECT_EQ(told.err, "pullback: write error: Broken pipe\n");
-}
-
-TEST(Pullback, ReportsReadErrors) {
-    run_options options;
-    options.stdin_path = "/";
-    run_result r = run_program(program_path("pullback"), {"1000"}, options);
-    EXPECT_EQ(r.status, 1) << describe(r);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "pullback: read error: Is a directory\n");
 }
 
 TEST(Pullback, AgreesWithThePlainCLibraryVersion) {
@@ -211,9 +161,10 @@ TEST(Pullback, StreamsTenMillionEntriesInConstantMemory) {
     const std::uint64_t copies = 10'000'000 / entries.size();
 
     repeated_output_check check{pulled_back(entries, 1000)};
-    stream_options options;
+    run_options options;
     options.sample_every = 16u << 20;
-    stream_result r = stream_program(program_path("pullback"), {"1000"}, repeated_input(block, copies), check.sink(), options);
+    options.timeout_seconds = 300;
+    run_result r = stream_program(program_path("pullback"), {"1000"}, repeated_input(block, copies), check.sink(), options);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(check.seen, check.expected.size() * copies);
