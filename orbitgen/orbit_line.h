@@ -7,6 +7,7 @@
 
 #include "cuekit/entry_writer.h"
 #include "gen/jittered_field.h"
+#include "write/digits.h"
 
 namespace cuekit::orbitgen {
 
@@ -84,32 +85,15 @@ inline constexpr std::size_t max_step_text = 2 * max_int_text + 2;
 
 namespace detail {
 
-// "%d " of every coordinate, -50 to 50 (|50 cos| and |50 sin| are at most 50).
-struct coordinate_table {
-    char text[101][4];
-    unsigned char length[101];
-    constexpr coordinate_table() : text(), length() {
-        for (int v = -50; v <= 50; ++v) {
-            char* t = text[v + 50];
-            int i = 0, magnitude = v < 0 ? -v : v;
-            if (v < 0) t[i++] = '-';
-            if (magnitude >= 10) t[i++] = static_cast<char>('0' + magnitude / 10);
-            t[i++] = static_cast<char>('0' + magnitude % 10);
-            t[i++] = ' ';
-            length[v + 50] = static_cast<unsigned char>(i);
-        }
-    }
-};
-inline constexpr coordinate_table coordinates;
-
+// "%d " of a coordinate: from the writer's table of small fields, since
+// |50 cos| and |50 sin| are at most 50; any other value written out.
 inline char* write_coordinate(char* p, int32_t v) {
-    if (v < -50 || v > 50) {
+    if (v < -99 || v > 99) {
         p = format_int(p, v);
         *p = ' ';
         return p + 1;
     }
-    std::memcpy(p, coordinates.text[v + 50], 4);
-    return p + coordinates.length[v + 50];
+    return cuekit::detail::put_small_field(p, v);
 }
 
 }  // namespace detail

@@ -1,6 +1,6 @@
 #include "write/big_integer_digits.h"
 
-#include "write/decimal_digits.h"
+#include "write/digits.h"
 
 namespace cuekit::detail {
 
