@@ -7,6 +7,7 @@
 
 #include "cuekit/entry_writer.h"
 #include "gen/jittered_field.h"
+#include "gen/line_blocks.h"
 #include "write/digits.h"
 
 namespace cuekit::orbitgen {
@@ -62,10 +63,8 @@ inline orbit_position position_of(double theta, double near_x, double near_y) {
 
 // The jittered fields of a line: zy and zx are 0.3 + 0.04 * jitter, angle is
 // 0.02 * jitter - theta.
-struct orbit_fields {
-    jittered_field zy{0.04, 0.3};
-    jittered_field zx{0.04, 0.3};
-    jittered_field angle{0.02};
+struct orbit_fields : jittered_fields {
+    orbit_fields() : jittered_fields{jittered_field(0.04, 0.3), jittered_field(0.04, 0.3), jittered_field(0.02)} {}
 };
 
 // The four draws of a line, in the order they are made, and the near texts
