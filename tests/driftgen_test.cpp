@@ -12,12 +12,7 @@
 
 namespace {
 
-using cuekit::testing::baseline_path;
-using cuekit::testing::describe;
-using cuekit::testing::program_path;
-using cuekit::testing::run_options;
-using cuekit::testing::run_program;
-using cuekit::testing::run_result;
+using namespace cuekit::testing;
 using args = std::vector<std::string>;
 
 

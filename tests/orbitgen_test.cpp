@@ -21,12 +21,7 @@
 
 namespace {
 
-using cuekit::testing::baseline_path;
-using cuekit::testing::describe;
-using cuekit::testing::program_path;
-using cuekit::testing::run_options;
-using cuekit::testing::run_program;
-using cuekit::testing::run_result;
+using namespace cuekit::testing;
 
 using arguments = std::vector<std::string>;
 

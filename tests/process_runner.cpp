@@ -75,20 +75,23 @@ run_result stream_program(const std::string& path, const std::vector<std::string
             rlimit limit = {options.address_space_limit, options.address_space_limit};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
         }
+        // Standard input and output: a pipe's end, a file, or closed. Every
+        // file is opened before any is closed, so none lands on a closed one.
+        auto source_of = [](bool closed, bool piped, int pipe_end, const std::string& path, int flags) {
+            int fd = closed ? -1 : piped ? pipe_end : open(path.c_str(), flags);
+            if (!closed && fd < 0) _exit(125);
+            return fd;
+        };
+        int in = source_of(options.close_stdin, feed, in_pipe[0], options.stdin_path, O_RDONLY);
+        int out = source_of(options.close_stdout, collect, out_pipe[1], options.stdout_path, O_WRONLY);
         dup2(err_pipe[1], 2);
-        if (options.close_stdin) {
-            close(0);
-        } else {
-            int in = feed ? in_pipe[0] : open(options.stdin_path.c_str(), O_RDONLY);
-            if (in < 0) _exit(125);
-            dup2(in, 0);
-        }
-        if (options.close_stdout) {
-            close(1);
-        } else {
-            int out = collect ? out_pipe[1] : open(options.stdout_path.c_str(), O_WRONLY);
-            if (out < 0) _exit(125);
-            dup2(out, 1);
+        for (int target : {0, 1}) {
+            int fd = target == 0 ? in : out;
+            if (fd < 0) {
+                close(target);
+            } else {
+                dup2(fd, target);
+            }
         }
         execv(path.c_str(), argv.data());
         _exit(126);

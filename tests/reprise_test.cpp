@@ -19,11 +19,7 @@
 
 namespace {
 
-using cuekit::testing::describe;
-using cuekit::testing::program_path;
-using cuekit::testing::run_options;
-using cuekit::testing::run_program;
-using cuekit::testing::run_result;
+using namespace cuekit::testing;
 
 
 // An entry line whose other fields depend on its kind, so that a line put in
@@ -41,7 +37,7 @@ std::string printf_real(double v) {
     return text;
 }
 
-void run_cases(const std::vector<cuekit::testing::process_case>& cases) { cuekit::testing::expect_rows("reprise", cases); }
+void run_cases(const std::vector<process_case>& cases) { expect_rows("reprise", cases); }
 
 TEST(RepriseCopies, TimesMoveAndRepeat) {
     run_cases({
