@@ -27,8 +27,7 @@ constexpr program_info info = {
 };
 
 int run(int argc, char** argv) {
-    handle_standard_options(argc, argv, info);
-    if (argc < 7) usage_error(info);
+    take_arguments(argc, argv, info, 6);
     const drift_settings settings = {
         int_argument(argv[1], "<t>"),
         int_argument(argv[2], "<d>"),

@@ -26,7 +26,7 @@ constexpr program_info info = {
 };
 
 int run(int argc, char** argv) {
-    handle_standard_options(argc, argv, info);
+    take_arguments(argc, argv, info, 0);
     return filter_script(kind_cut{});
 }
 

@@ -24,8 +24,7 @@ constexpr program_info info = {
 };
 
 int run(int argc, char** argv) {
-    handle_standard_options(argc, argv, info);
-    if (argc < 5) usage_error(info);
+    take_arguments(argc, argv, info, 4);
     const orbit_settings settings = {
         int_argument(argv[1], "<start>"),
         int_argument(argv[2], "<t>"),

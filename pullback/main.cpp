@@ -32,8 +32,7 @@ constexpr program_info info = {
 };
 
 int run(int argc, char** argv) {
-    handle_standard_options(argc, argv, info);
-    if (argc < 2) usage_error(info);
+    take_arguments(argc, argv, info, 1);
     int32_t amount = int_argument(argv[1], "<amount>");
     return filter_script(pull_back{static_cast<uint32_t>(amount)});
 }

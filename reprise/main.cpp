@@ -24,8 +24,7 @@ constexpr program_info info = {
 };
 
 int run(int argc, char** argv) {
-    handle_standard_options(argc, argv, info);
-    if (argc < 3) usage_error(info);
+    take_arguments(argc, argv, info, 2);
     int32_t first_time = int_argument(argv[1], "<time>");
     int32_t copies = int_argument(argv[2], "<num>");
     input_stream in(STDIN_FILENO);
