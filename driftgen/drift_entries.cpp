@@ -1,3 +1,6 @@
+// driftgen's run: the entries' fixed middle, their times, and the lines
+// written through the generators' block loop (gen/line_blocks.h).
+
 #include "drift_entries.h"
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// orbitgen's run: the steps planned a block at a time for the generators'
+// block loop (gen/line_blocks.h).
+
 #include "orbit.h"
 
 #include <cstring>

@@ -1,5 +1,7 @@
 #pragma once
 
+// orbitgen's settings, the check that a run ends, and the run.
+
 #include <cstdint>
 
 #include "cuekit/output_stream.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// One line of orbitgen: the arm angles, the position on the circle (near
+// values and the libm ones they stand for), and the line's text.
+
 #include <cstddef>
 #include <cmath>
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Loading reprise's script: the records, their chunks, the loading loop.
+
 #include "loaded_script.h"
 
 #include <cstdlib>

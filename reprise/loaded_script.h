@@ -1,5 +1,8 @@
 #pragma once
 
+// reprise's whole input script, held as the text it will be written as, and
+// the loop that loads it.
+
 #include <cstddef>
 #include <cstdint>
 

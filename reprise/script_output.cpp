@@ -1,3 +1,5 @@
+// Writing reprise's copies: stored heads and tails around a new time each.
+
 #include "script_output.h"
 
 #include <cstring>

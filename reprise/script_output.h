@@ -1,5 +1,7 @@
 #pragma once
 
+// reprise's copies of the loaded script, each with its times moved.
+
 #include <cstdint>
 
 #include "cuekit/output_stream.h"

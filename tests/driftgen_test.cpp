@@ -1,3 +1,6 @@
+// driftgen as a process: its times, its entries and their draws, and its
+// output against the plain C-library version byte for byte.
+
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,7 @@
+// reprise as a process: its copies, its arguments, its failures, scripts
+// large and small against the C library and the plain program, and its time
+// text against printf.
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -1,3 +1,6 @@
+// The programs' arguments: --help and --version, the usage line, atoi and
+// atof with a range check.
+
 #include "cli/arguments.h"
 
 #include <cerrno>

@@ -1,5 +1,7 @@
 #pragma once
 
+// What every program takes from its command line, and the exit statuses.
+
 #include <cstdint>
 
 namespace cuekit {

@@ -1,5 +1,8 @@
 #pragma once
 
+// The filters' one loop: a script passed from standard input to standard
+// output entry by entry, a rule deciding each entry's fate.
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,8 @@
 #pragma once
 
+// A jittered real field of a generated line: its text from a near value
+// where that is certain, from libm's value elsewhere.
+
 #include <cstdint>
 #include <cstring>
 

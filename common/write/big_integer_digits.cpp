@@ -1,3 +1,5 @@
+// The digits of large integers, limb by limb.
+
 #include "write/big_integer_digits.h"
 
 #include "write/digits.h"

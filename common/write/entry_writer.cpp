@@ -1,3 +1,6 @@
+// The entry writer: integer and real fields as printf's "%d" and "%f" write
+// them, and the entry line.
+
 #include "cuekit/entry_writer.h"
 
 #include <bit>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The "%d" text of a time, written where the rest of its line is text already.
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
