@@ -5,7 +5,6 @@
 
 include(CMakePackageConfigHelpers)
 
-set(CUEKIT_PROGRAMS orbitgen driftgen reprise pullback kindsieve cueplot)
 
 # The pages carry the project version in their footer. Every page is
 # configured, so that all of them can be checked; a program's page and

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 axis_ticks ticks_for(double low, double high, int wanted) {
     double span = high - low;
@@ -19,4 +19,4 @@ axis_ticks ticks_for(double low, double high, int wanted) {
     return t;
 }
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

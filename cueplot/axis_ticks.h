@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 // Round tick values for an axis over [low, high]: multiples of a step of 1, 2
 // or 5 times a power of ten (at least 1, since every coordinate and time of a
@@ -15,4 +15,4 @@ struct axis_ticks {
 
 axis_ticks ticks_for(double low, double high, int wanted);
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 // One axis of a fixed number of cells, each 2^shift units wide, the first
 // starting at origin (a multiple of the width). Values outside make it grow:
@@ -45,4 +45,4 @@ struct binned_axis {
     static int64_t aligned(int64_t v, int s) { return v & ~((int64_t{1} << s) - 1); }
 };
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 namespace {
 constexpr std::size_t plane_size = std::size_t{entry_collector::plane_cells} * entry_collector::plane_cells;
@@ -124,4 +124,4 @@ void entry_collector::grow_time() {
     }
 }
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

@@ -7,7 +7,7 @@
 #include "cuekit/script_entry.h"
 #include "kind_slots.h"
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 // Everything a picture is drawn from, gathered in one pass and in bounded
 // memory. The first keep_limit entries are kept as they are; the next one
@@ -77,4 +77,4 @@ private:
     std::vector<uint64_t> scratch_;
 };
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

@@ -2,7 +2,7 @@
 
 #include "svg_marks.h"
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 namespace {
 
@@ -99,4 +99,4 @@ void write_html(picture_text& out, const picture_layout& l, const entry_collecto
     out << "</script>\n<script>\n" << page_script << "</script>\n</body>\n</html>\n";
 }
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

@@ -5,7 +5,7 @@
 #include "picture_text.h"
 #include "svg_picture.h"
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 // Writes one self-contained HTML page: the SVG picture, a time control (a
 // slider with the id "time" and a play button) and the fields of the entry
@@ -18,4 +18,4 @@ void write_html(picture_text& out, const picture_layout& layout, const entry_col
 // The page's script, which reads the data written before it (page_script.cpp).
 extern const char* const page_script;
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

@@ -1,6 +1,6 @@
 #include "kind_slots.h"
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 int kind_slots::find(int32_t kind) const {
     for (int i = 0; i < size_; ++i) {
@@ -43,4 +43,4 @@ int kind_slots::find_or_add(int32_t kind, int& evicted) {
     return slot;
 }
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 // The kinds a picture tells apart: the smallest `tracked` kinds seen get a
 // slot each (a colour and a timeline row); all other kinds share the slot
@@ -49,4 +49,4 @@ private:
                                        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

@@ -1,6 +1,6 @@
 #include "html_page.h"
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 // The time control of the page. With every entry kept, the plane is drawn
 // again from the data so that it shows the entries up to the chosen time,
@@ -185,4 +185,4 @@ const char* const page_script = R"js((function () {
 })();
 )js";
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

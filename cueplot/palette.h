@@ -2,7 +2,7 @@
 
 #include "kind_slots.h"
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 // The colour of each kind, by its rank among the kinds of the script (the
 // smallest kind first): ten hues that stay apart on screen and in print, and
@@ -21,4 +21,4 @@ inline constexpr const char* kind_colours[kind_slots::tracked] = {
 };
 inline constexpr const char* other_colour = "#8a8a8a";
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

@@ -5,7 +5,7 @@
 
 #include "palette.h"
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 const char* picture_layout::slot_colour(int slot) const {
     int row = row_of_slot[slot];
@@ -83,4 +83,4 @@ picture_layout lay_out(const entry_collector& entries, int width, int height) {
     return l;
 }
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

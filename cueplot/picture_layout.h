@@ -5,7 +5,7 @@
 #include "entry_collector.h"
 #include "kind_slots.h"
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 // Where everything goes in a picture of a given size, and how the script's
 // units map to pixels. The plane keeps one scale for x and y, so that a circle
@@ -44,4 +44,4 @@ struct picture_layout {
 
 picture_layout lay_out(const entry_collector& entries, int width, int height);
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

@@ -4,7 +4,7 @@
 
 #include "cuekit/entry_writer.h"
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 void picture_text::integer(int32_t value) {
     char* p = out_.reserve(cuekit::max_int_text);
@@ -61,4 +61,4 @@ void picture_text::escaped(const char* text) {
     }
 }
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

@@ -6,7 +6,7 @@
 
 #include "cuekit/output_stream.h"
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 // Writes the text of a picture into an output stream. Every number goes
 // through the suite's writer (format_int, format_real), so the digits are the
@@ -43,4 +43,4 @@ private:
     cuekit::output_stream& out_;
 };
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

@@ -6,7 +6,7 @@
 #include "io/diagnostics.h"
 #include "program_info.h"
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 namespace {
 
@@ -62,4 +62,4 @@ plot_options parse_options(int argc, char** argv) {
     return options;
 }
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

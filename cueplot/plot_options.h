@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 // What the command line asks for.
 struct plot_options {
@@ -22,4 +22,4 @@ inline constexpr int max_side = 8000;
 // option or a bad --size is a usage error (a message, the usage line, status 2).
 plot_options parse_options(int argc, char** argv);
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

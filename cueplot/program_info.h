@@ -2,7 +2,7 @@
 
 #include "cli/arguments.h"
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 inline const cuekit::program_info info = {
     "cueplot",
@@ -14,4 +14,4 @@ inline const cuekit::program_info info = {
     "example: orbitgen 0 10 0 1000 | cueplot > orbit.svg\n",
 };
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

@@ -12,7 +12,7 @@
 #include "cuekit/input_stream.h"
 #include "io/diagnostics.h"
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 namespace {
 
@@ -100,4 +100,4 @@ int read_scripts(const std::vector<const char*>& files, entry_collector& entries
     return cuekit::exit_ok;
 }
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

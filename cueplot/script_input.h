@@ -4,7 +4,7 @@
 
 #include "entry_collector.h"
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 // Reads the scripts named (standard input for "-", or when there are none)
 // one after another into the collector. Reading stops at the first file that
@@ -13,4 +13,4 @@ namespace cueplot {
 // before it. Returns the exit status so far: 0, or 1 after such a stop.
 int read_scripts(const std::vector<const char*>& files, entry_collector& entries);
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

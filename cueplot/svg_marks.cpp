@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 namespace {
 
@@ -255,4 +255,4 @@ void write_timeline_marks(picture_text& out, const picture_layout& l, const entr
     }
 }
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

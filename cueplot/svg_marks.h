@@ -4,7 +4,7 @@
 #include "picture_layout.h"
 #include "picture_text.h"
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 // Pixels of the stroke that shows an entry's angle, and the radius of its dot.
 inline constexpr double angle_stroke = 9;
@@ -20,4 +20,4 @@ void write_plane_marks(picture_text& out, const picture_layout& layout, const en
 // (the only marks once binned).
 void write_timeline_marks(picture_text& out, const picture_layout& layout, const entry_collector& entries);
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

@@ -5,7 +5,7 @@
 #include "axis_ticks.h"
 #include "svg_marks.h"
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 namespace {
 
@@ -220,4 +220,4 @@ void write_svg(picture_text& out, const picture_layout& l, const entry_collector
     out << "</g>\n</g>\n</svg>\n";
 }
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

@@ -6,7 +6,7 @@
 #include "picture_layout.h"
 #include "picture_text.h"
 
-namespace cueplot {
+namespace cuekit::cueplot {
 
 // What the title says the picture is of: the file operands ("-" and none for
 // standard input).
@@ -23,4 +23,4 @@ void write_svg(picture_text& out, const picture_layout& layout, const entry_coll
 // The title line: "scene.txt: 75 entries, time 0 to 2980", escaped.
 void write_title(picture_text& out, const entry_collector& entries, const picture_source& source);
 
-}  // namespace cueplot
+}  // namespace cuekit::cueplot

@@ -1,18 +1,22 @@
+// driftgen's run: the entries' fixed middle, their times, and the lines
+// written through the generators' block loop (gen/line_blocks.h).
+
 #include "drift_entries.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "cuekit/entry_writer.h"
-#include "gen/jittered_field.h"
-#include "gen/rand_draws.h"
+#include "gen/line_blocks.h"
 #include "gen/rising_time.h"
+
+namespace cuekit::driftgen {
 
 namespace {
 
 // The part of every line between time and angle: " <d> 0 0 ", with x and y 0.
 struct fixed_middle {
-    char text[cuekit::max_int_text + 6];
+    char text[max_int_text + 6];
     std::size_t length;
 };
 
@@ -20,7 +24,7 @@ fixed_middle middle_for(int32_t d) {
     fixed_middle middle;
     char* p = middle.text;
     *p++ = ' ';
-    p = cuekit::format_int(p, d);
+    p = format_int(p, d);
     std::memcpy(p, " 0 0 ", 5);
     p += 5;
     middle.length = static_cast<std::size_t>(p - middle.text);
@@ -28,68 +32,71 @@ fixed_middle middle_for(int32_t d) {
 }
 
 // kind, time, the middle, three reals with their blanks, and " 0\n" for flag.
-constexpr std::size_t max_line = 2 + cuekit::max_int_text + sizeof(fixed_middle::text) + 3 * (cuekit::max_real_text + 1) + 2;
+constexpr std::size_t max_drift_line = 2 + max_int_text + sizeof(fixed_middle::text) + 3 * (max_real_text + 1) + 2;
+
+// The entries of a run, for write_line_blocks.
+class drift_lines {
+public:
+    static constexpr std::size_t max_line = max_drift_line;
+
+    explicit drift_lines(const drift_settings& settings)
+        : t_(settings.t),
+          middle_(middle_for(settings.d)),
+          fields_{jittered_field(0.04, settings.zy), jittered_field(0.04, settings.zx), jittered_field(0.02)},
+          // The times start + k t below len, all within the 32-bit range since len is.
+          entries_left_((std::int64_t{settings.len} - settings.start + settings.t - 1) / settings.t),
+          time_(settings.start),
+          // Times below zero are written afresh; from the first at or above
+          // zero on the text is kept up to date.
+          time_text_(time_ < 0 ? 0 : time_, settings.t) {}
+
+    const jittered_fields& fields() const { return fields_; }
+
+    int next_block() {
+        int count = entries_left_ < block_lines ? static_cast<int>(entries_left_) : block_lines;
+        entries_left_ -= count;
+        return count;
+    }
+
+    const double* angle_offsets() const { return nullptr; }
+
+    char* write(char* p, const line_block& block, int i) {
+        *p++ = static_cast<char>('0' + 6 + block.kind[i] % 3);
+        *p++ = ' ';
+        if (time_ >= 0) {
+            p = time_text_.write(p);
+            time_text_.advance();
+        } else {
+            p = format_int(p, static_cast<int32_t>(time_));
+            if (time_ + t_ >= 0) time_text_ = rising_time(time_ + t_, t_);
+        }
+        time_ += t_;
+        std::memcpy(p, middle_.text, sizeof middle_.text);  // a fixed size copies without a call
+        p += middle_.length;
+        p = fields_.angle.write(p, block.angle[i], block.angle_text[i]);
+        *p++ = ' ';
+        p = fields_.zx.write(p, block.zx[i], block.zx_text[i]);
+        *p++ = ' ';
+        p = fields_.zy.write(p, block.zy[i], block.zy_text[i]);
+        std::memcpy(p, " 0\n", 3);
+        return p + 3;
+    }
+
+private:
+    const int32_t t_;
+    const fixed_middle middle_;
+    const jittered_fields fields_;
+    std::int64_t entries_left_;
+    std::int64_t time_;
+    rising_time time_text_;
+};
 
 }  // namespace
 
-void write_drift_entries(cuekit::output_stream& out, const drift_settings& settings) {
-    const fixed_middle middle = middle_for(settings.d);
-    const cuekit::jittered_field angle(0.02);
-    const cuekit::jittered_field zx(0.04, settings.zx);
-    const cuekit::jittered_field zy(0.04, settings.zy);
-    cuekit::rand_draws draws;
-
-    // The times start + k t below len, all within the 32-bit range since len is.
-    std::int64_t entries_left = (std::int64_t{settings.len} - settings.start + settings.t - 1) / settings.t;
-    std::int64_t time = settings.start;
-    // Times below zero are written afresh; from the first at or above zero on
-    // the text is kept up to date.
-    cuekit::rising_time time_text(time < 0 ? 0 : time, settings.t);
-
-    // Entries are formed a block at a time, so that the reals of many entries
-    // are worked out in one loop each, then written one line after another.
-    constexpr int block = 64;
-    int zy_draws[block], zx_draws[block], angle_draws[block], kinds[block];
-    cuekit::near_text zy_texts[block], zx_texts[block], angle_texts[block];
-    while (entries_left > 0) {
-        int n = entries_left < block ? static_cast<int>(entries_left) : block;
-        entries_left -= n;
-        // The draws go to zy, zx, angle and kind, in that order.
-        int drawn[4 * block];
-        draws.fill(drawn, 4 * n);
-        for (int i = 0; i < n; ++i) {
-            zy_draws[i] = drawn[4 * i];
-            zx_draws[i] = drawn[4 * i + 1];
-            angle_draws[i] = drawn[4 * i + 2];
-            kinds[i] = 6 + drawn[4 * i + 3] % 3;
-        }
-        angle.near_texts(angle_draws, angle_texts, n);
-        zx.near_texts(zx_draws, zx_texts, n);
-        zy.near_texts(zy_draws, zy_texts, n);
-
-        // Room for the whole block at once (64 lines, 63 KB at the most).
-        char* p = out.reserve(block * max_line);
-        for (int i = 0; i < n; ++i, time += settings.t) {
-            *p++ = static_cast<char>('0' + kinds[i]);
-            *p++ = ' ';
-            if (time >= 0) {
-                p = time_text.write(p);
-                time_text.advance();
-            } else {
-                p = cuekit::format_int(p, static_cast<int32_t>(time));
-                if (time + settings.t >= 0) time_text = cuekit::rising_time(time + settings.t, settings.t);
-            }
-            std::memcpy(p, middle.text, sizeof middle.text);  // a fixed size copies without a call
-            p += middle.length;
-            p = angle.write(p, angle_draws[i], angle_texts[i]);
-            *p++ = ' ';
-            p = zx.write(p, zx_draws[i], zx_texts[i]);
-            *p++ = ' ';
-            p = zy.write(p, zy_draws[i], zy_texts[i]);
-            std::memcpy(p, " 0\n", 3);
-            p += 3;
-        }
-        out.commit(p);
-        if (out.failed()) return;
-    }
+void write_drift_entries(output_stream& out, const drift_settings& settings) {
+    if (settings.start >= settings.len) return;
+    drift_lines lines(settings);
+    write_line_blocks(out, lines.fields(), lines);
 }
+
+}  // namespace cuekit::driftgen

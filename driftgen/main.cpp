@@ -1,14 +1,18 @@
+// driftgen: its arguments, the one check they need, and the run.
+
 #include <unistd.h>
 
 #include "cli/arguments.h"
-#include "io/diagnostics.h"
+#include "cli/finish.h"
+#include "cli/widened.h"
 #include "cuekit/output_stream.h"
-#include "io/pipe_buffer.h"
 #include "drift_entries.h"
+#include "io/diagnostics.h"
 
+namespace cuekit::driftgen {
 namespace {
 
-const cuekit::program_info info = {
+constexpr program_info info = {
     "driftgen",
     "usage: driftgen <t> <d> <start> <len> <zx> <zy>\n",
     "Writes entries of kind 6 to 8 at the point (0, 0), one for each time from <start>\n"
@@ -22,29 +26,26 @@ const cuekit::program_info info = {
     "example: driftgen 100 40 0 350 0.3 0.3   (four entries, at the times 0, 100, 200 and 300)\n",
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    cuekit::handle_standard_options(argc, argv, info);
-    if (argc < 7) cuekit::usage_error(info);
-
-    drift_settings settings;
-    settings.t = cuekit::int_argument(argv[1], "<t>");
-    settings.d = cuekit::int_argument(argv[2], "<d>");
-    settings.start = cuekit::int_argument(argv[3], "<start>");
-    settings.len = cuekit::int_argument(argv[4], "<len>");
-    settings.zx = cuekit::real_argument(argv[5]);
-    settings.zy = cuekit::real_argument(argv[6]);
-
-    if (settings.start >= settings.len) return cuekit::exit_ok;
-    // Otherwise a step of 0 or below would never reach <len>.
-    if (settings.t <= 0) {
-        cuekit::print_message("<t> must be above 0 when <start> is below <len>: %s", argv[1]);
-        return cuekit::exit_usage;
+int run(int argc, char** argv) {
+    take_arguments(argc, argv, info, 6);
+    const drift_settings settings = {
+        int_argument(argv[1], "<t>"),
+        int_argument(argv[2], "<d>"),
+        int_argument(argv[3], "<start>"),
+        int_argument(argv[4], "<len>"),
+        real_argument(argv[5]),
+        real_argument(argv[6]),
+    };
+    if (never_ends(settings)) {
+        print_message("<t> must be above 0 when <start> is below <len> (got <t> %d)", settings.t);
+        return exit_usage;
     }
-
-    cuekit::output_stream out(STDOUT_FILENO);
-    cuekit::widen_pipe(STDOUT_FILENO);
+    output_stream out(widened(STDOUT_FILENO));
     write_drift_entries(out, settings);
-    return cuekit::flush_or_report(out) ? cuekit::exit_ok : cuekit::exit_failure;
+    return finish(out);
 }
+
+}  // namespace
+}  // namespace cuekit::driftgen
+
+int main(int argc, char** argv) { return cuekit::driftgen::run(argc, argv); }

@@ -1,20 +1,23 @@
+// kindsieve: its rule; the filter loop does the rest.
+
 #include <cstdint>
 
 #include "cli/arguments.h"
 #include "cli/filter_loop.h"
 
+namespace cuekit::kindsieve {
 namespace {
 
 // From time 14300 on, entries of kind 10 or more are cut; everything else passes.
 struct kind_cut {
     static constexpr bool retimes = false;
 
-    cuekit::verdict judge(int32_t kind, int32_t time, int32_t&) const {
-        return time >= 14300 && kind >= 10 ? cuekit::verdict::drop : cuekit::verdict::pass;
+    verdict judge(int32_t kind, int32_t time, int32_t&) const {
+        return time >= 14300 && kind >= 10 ? verdict::drop : verdict::pass;
     }
 };
 
-const cuekit::program_info info = {
+constexpr program_info info = {
     "kindsieve",
     "usage: kindsieve\n",
     "Copies a script from standard input to standard output, dropping every entry whose kind\n"
@@ -22,9 +25,12 @@ const cuekit::program_info info = {
     "example: orbitgen 14000 50 7 1000 | kindsieve\n",
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    cuekit::handle_standard_options(argc, argv, info);
-    return cuekit::filter_script(kind_cut{});
+int run(int argc, char** argv) {
+    take_arguments(argc, argv, info, 0);
+    return filter_script(kind_cut{});
 }
+
+}  // namespace
+}  // namespace cuekit::kindsieve
+
+int main(int argc, char** argv) { return cuekit::kindsieve::run(argc, argv); }

@@ -1,14 +1,18 @@
+// orbitgen: its arguments, the one check they need, and the run.
+
 #include <unistd.h>
 
 #include "cli/arguments.h"
-#include "io/diagnostics.h"
+#include "cli/finish.h"
+#include "cli/widened.h"
 #include "cuekit/output_stream.h"
-#include "io/pipe_buffer.h"
+#include "io/diagnostics.h"
 #include "orbit.h"
 
+namespace cuekit::orbitgen {
 namespace {
 
-constexpr cuekit::program_info info = {
+constexpr program_info info = {
     "orbitgen",
     "usage: orbitgen <start> <t> <d> <len>\n",
     "Writes entries on a circle of radius 50 that turns once every 25 steps, with random jitter.\n"
@@ -19,24 +23,24 @@ constexpr cuekit::program_info info = {
     "example: orbitgen 500 50 7 300    (6 steps from time 500, 10 entries, d 7)\n",
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    cuekit::handle_standard_options(argc, argv, info);
-    if (argc < 5) cuekit::usage_error(info);
-    const cuekit::orbit_settings settings = {
-        cuekit::int_argument(argv[1], "<start>"),
-        cuekit::int_argument(argv[2], "<t>"),
-        cuekit::int_argument(argv[3], "<d>"),
-        cuekit::int_argument(argv[4], "<len>"),
+int run(int argc, char** argv) {
+    take_arguments(argc, argv, info, 4);
+    const orbit_settings settings = {
+        int_argument(argv[1], "<start>"),
+        int_argument(argv[2], "<t>"),
+        int_argument(argv[3], "<d>"),
+        int_argument(argv[4], "<len>"),
     };
-    if (cuekit::orbit_never_ends(settings)) {
-        cuekit::print_message("<t> must be above 0 when <len> is above 0 (got <t> %d)", settings.t);
-        return cuekit::exit_usage;
+    if (never_ends(settings)) {
+        print_message("<t> must be above 0 when <len> is above 0 (got <t> %d)", settings.t);
+        return exit_usage;
     }
-
-    cuekit::output_stream out(STDOUT_FILENO);
-    if (settings.len > 0) cuekit::widen_pipe(STDOUT_FILENO);
-    cuekit::write_orbit(settings, out);
-    return cuekit::flush_or_report(out) ? cuekit::exit_ok : cuekit::exit_failure;
+    output_stream out(widened(STDOUT_FILENO));
+    write_orbit(settings, out);
+    return finish(out);
 }
+
+}  // namespace
+}  // namespace cuekit::orbitgen
+
+int main(int argc, char** argv) { return cuekit::orbitgen::run(argc, argv); }

@@ -1,13 +1,16 @@
+// orbitgen's run: the steps planned a block at a time for the generators'
+// block loop (gen/line_blocks.h).
+
 #include "orbit.h"
 
 #include <cstring>
 
 #include "cuekit/entry_writer.h"
-#include "gen/rand_draws.h"
+#include "gen/line_blocks.h"
 #include "gen/rising_time.h"
 #include "orbit_line.h"
 
-namespace cuekit {
+namespace cuekit::orbitgen {
 
 namespace {
 
@@ -19,99 +22,100 @@ struct step_text {
     std::size_t length;
 };
 
-// Lines are formed a block at a time, so that the reals of many lines are
-// worked out in one loop each, then written one line after another. A block
-// ends after a whole step.
-constexpr int block_lines = 64;
+// The lines of a run, for write_line_blocks: a block ends after a whole step.
+class orbit_lines {
+public:
+    static constexpr std::size_t max_line = max_orbit_line;
 
-}  // namespace
+    explicit orbit_lines(const orbit_settings& settings)
+        : settings_(settings),
+          d_length_(static_cast<std::size_t>(format_int(d_text_, settings.d) - d_text_)),
+          counted_(0, settings.t > 0 ? settings.t : 1),
+          more_(elapsed_ < settings.len) {}
 
-void write_orbit(const orbit_settings& settings, output_stream& out) {
-    // One byte to spare: a formatter may leave a NUL after the text.
-    char d_text[max_int_text + 1];
-    std::size_t d_length = static_cast<std::size_t>(format_int(d_text, settings.d) - d_text);
-
-    const orbit_fields fields;
-    rand_draws draws;
-    double thetas[block_lines], offsets[block_lines], near_x[block_lines], near_y[block_lines];
-    int step_of_line[block_lines];  // index into the block's step texts
-    step_text steps[block_lines];
-    int zy_draws[block_lines], zx_draws[block_lines], angle_draws[block_lines], kind_draws[block_lines];
-    near_text zy_texts[block_lines], zx_texts[block_lines], angle_texts[block_lines];
-
-    // The text of the time of the next step, while the times rise (t is above
-    // 0 whenever there is a step).
-    rising_time counted(0, settings.t > 0 ? settings.t : 1);
-    int64_t counted_time = INT64_MIN;  // no time yet
-
-    int32_t elapsed = 0;
-    int64_t n = 0;
-    bool more = elapsed < settings.len;
-    while (more && !out.failed()) {
+    int next_block() {
         int count = 0, step_count = 0;
-        while (more && count + 3 <= block_lines) {
+        while (more_ && count + 3 <= block_lines) {
             // time wraps in 32 bits like every time of a script.
-            auto time = static_cast<int32_t>(static_cast<uint32_t>(settings.start) + static_cast<uint32_t>(elapsed));
-            step_text& s = steps[step_count];
+            auto time = static_cast<int32_t>(static_cast<uint32_t>(settings_.start) + static_cast<uint32_t>(elapsed_));
+            step_text& s = steps_[step_count];
             char* t;
-            if (time == counted_time) {
-                t = counted.write(s.text);
-                counted.advance();
-                counted_time += settings.t;
+            if (time == counted_time_) {
+                t = counted_.write(s.text);
+                counted_.advance();
+                counted_time_ += settings_.t;
             } else {
                 t = format_int(s.text, time);
                 // From a time at or above zero on, the text is kept up to date
                 // while the times rise; a time that wraps is written afresh.
                 if (time >= 0) {
-                    counted = rising_time(int64_t{time} + settings.t, settings.t);
-                    counted_time = int64_t{time} + settings.t;
+                    counted_ = rising_time(int64_t{time} + settings_.t, settings_.t);
+                    counted_time_ = int64_t{time} + settings_.t;
                 }
             }
             *t++ = ' ';
-            std::memcpy(t, d_text, d_length);
-            t += d_length;
+            std::memcpy(t, d_text_, d_length_);
+            t += d_length_;
             *t++ = ' ';
             s.length = static_cast<std::size_t>(t - s.text);
-            double turn = step_turn(n);
-            for (int arm = 0; arm < 3 && elapsed > arm_thresholds[arm]; ++arm) {
-                thetas[count] = arm_angle_at(turn, arm);
+            double turn = step_turn(n_);
+            for (int arm = 0; arm < 3 && elapsed_ > arm_thresholds[arm]; ++arm) {
+                thetas_[count] = arm_angle_at(turn, arm);
                 // angle = 0.02 * jitter - theta is the field with the offset -theta.
-                offsets[count] = -thetas[count];
-                step_of_line[count++] = step_count;
+                offsets_[count] = -thetas_[count];
+                step_of_line_[count++] = step_count;
             }
             ++step_count;
 
             // elapsed never wraps: the run ends where it would leave the 32-bit range.
-            int64_t next = int64_t{elapsed} + settings.t;
-            ++n;
-            more = next <= INT32_MAX && next < settings.len;
-            if (more) elapsed = static_cast<int32_t>(next);
+            int64_t next = int64_t{elapsed_} + settings_.t;
+            ++n_;
+            more_ = next <= INT32_MAX && next < settings_.len;
+            if (more_) elapsed_ = static_cast<int32_t>(next);
         }
-
-        // Every line draws four values, for zy, zx, angle and kind, in that order.
-        int drawn[4 * block_lines];
-        draws.fill(drawn, 4 * count);
-        for (int i = 0; i < count; ++i) {
-            zy_draws[i] = drawn[4 * i];
-            zx_draws[i] = drawn[4 * i + 1];
-            angle_draws[i] = drawn[4 * i + 2];
-            kind_draws[i] = drawn[4 * i + 3];
-        }
-        fields.zy.near_texts(zy_draws, zy_texts, count);
-        fields.zx.near_texts(zx_draws, zx_texts, count);
-        fields.angle.near_texts(angle_draws, offsets, angle_texts, count);
-        near_positions(thetas, near_x, near_y, count);
-
-        // Room for the whole block at once (64 lines of at most 128 bytes).
-        char* p = out.reserve(block_lines * max_orbit_line);
-        for (int i = 0; i < count; ++i) {
-            const step_text& s = steps[step_of_line[i]];
-            p = write_orbit_line(p, fields, thetas[i], position_of(thetas[i], near_x[i], near_y[i]),
-                                 {zy_draws[i], zx_draws[i], angle_draws[i], kind_draws[i]},
-                                 {zy_texts[i], zx_texts[i], angle_texts[i]}, s.text, s.length);
-        }
-        out.commit(p);
+        near_positions(thetas_, near_x_, near_y_, count);
+        return count;
     }
+
+    const double* angle_offsets() const { return offsets_; }
+
+    char* write(char* p, const line_block& block, int i) const {
+        const step_text& s = steps_[step_of_line_[i]];
+        return write_orbit_line(p, fields_, thetas_[i], position_of(thetas_[i], near_x_[i], near_y_[i]),
+                                {block.zy[i], block.zx[i], block.angle[i], block.kind[i]},
+                                {block.zy_text[i], block.zx_text[i], block.angle_text[i]}, s.text, s.length);
+    }
+
+    const orbit_fields& fields() const { return fields_; }
+
+private:
+    const orbit_settings settings_;
+    const orbit_fields fields_;
+    // One byte to spare: a formatter may leave a NUL after the text.
+    char d_text_[max_int_text + 1];
+    const std::size_t d_length_;
+
+    // The text of the time of the next step, while the times rise (t is above
+    // 0 whenever there is a step).
+    rising_time counted_;
+    int64_t counted_time_ = INT64_MIN;  // no time yet
+
+    int32_t elapsed_ = 0;
+    int64_t n_ = 0;  // the step
+    bool more_;
+
+    // The block's lines: their arm angles and the offsets of angle, the near
+    // positions, and the step each belongs to.
+    double thetas_[block_lines], offsets_[block_lines], near_x_[block_lines], near_y_[block_lines];
+    int step_of_line_[block_lines];
+    step_text steps_[block_lines];
+};
+
+}  // namespace
+
+void write_orbit(const orbit_settings& settings, output_stream& out) {
+    orbit_lines lines(settings);
+    write_line_blocks(out, lines.fields(), lines);
 }
 
-}  // namespace cuekit
+}  // namespace cuekit::orbitgen

@@ -1,10 +1,12 @@
 #pragma once
 
+// orbitgen's settings, the check that a run ends, and the run.
+
 #include <cstdint>
 
 #include "cuekit/output_stream.h"
 
-namespace cuekit {
+namespace cuekit::orbitgen {
 
 // The settings of one orbit run, as given on the command line.
 struct orbit_settings {
@@ -15,7 +17,7 @@ struct orbit_settings {
 };
 
 // A run whose elapsed time can never reach <len>.
-inline bool orbit_never_ends(const orbit_settings& s) { return s.t <= 0 && s.len > 0; }
+inline bool never_ends(const orbit_settings& s) { return s.t <= 0 && s.len > 0; }
 
 // Writes the entry lines of every step to out, stopping early once out has failed.
 // Step n places arm 0 on the circle at the angle (2n)pi/25; arms 1 and 2 join, a
@@ -24,4 +26,4 @@ inline bool orbit_never_ends(const orbit_settings& s) { return s.t <= 0 && s.len
 // elapsed plus <t> would leave the 32-bit range, since elapsed never wraps.
 void write_orbit(const orbit_settings& settings, output_stream& out);
 
-}  // namespace cuekit
+}  // namespace cuekit::orbitgen

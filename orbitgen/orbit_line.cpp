@@ -1,10 +1,13 @@
+// orbitgen's positions on the circle: libm's, and the near ones worked out
+// many at a time (their bound: docs/design.md).
+
 #include "orbit_line.h"
 
 #include <cmath>
 #include <limits>
 
 
-namespace cuekit {
+namespace cuekit::orbitgen {
 
 namespace {
 
@@ -31,32 +34,10 @@ constexpr double largest_near_phi = 0x1p30;
 // Adding and taking away 1.5 * 2^52 rounds a double below 2^51 to an integer.
 constexpr double round_to_integer = 0x1.8p52;
 
-// 50 cos(phi) and 50 sin(phi) for |phi| < 2^30.
-//
-// phi = k pi/2 + r with k an integer, |r| <= pi/4 + 1e-6 (k is phi * 2/pi
-// rounded, which |phi| < 2^30 keeps below 2^30), and the quadrant k mod 4
-// turns cos r and sin r into cos(phi) and sin(phi). r is found exactly up to
-// its last step:
-// - k P1 and k P2 are exact: at most 30 + 23 and 30 + 21 bits.
-// - a = phi - k P1 is exact: phi and k P1 are multiples of ulp(phi) (phi is
-//   below 2^30, so ulp(phi) <= 2^-23), and |a| <= |r| + |k| |pi/2 - P1| is
-//   below 0.79 + 5e-8 |phi|. From |phi| = 0.5 on that is less than 2^53
-//   units of ulp(phi) (which make 2^(e+1) for 2^e <= |phi| < 2^(e+1)), hence
-//   a double. Below 0.5, k = 0 and a = phi.
-// - b = a - k P2 is exact: a multiple of ulp(phi) or of 2^-44, whichever is
-//   smaller, and |b| < 0.79, within 53 bits of either (again from 0.5 on).
-// - r = b - fl(k P3) rounds twice, by at most 2^-68 and 2^-54; k times what
-//   P3 leaves out is below 2^-72.
-// So r is within 6e-17 of phi - k pi/2. On |r| <= 0.786 the Taylor series of
-// sin to r^15 and of cos to r^16 leave out less than 5e-17 and 3e-18, and
-// their rounding adds a few units of 2^-53: cos r and sin r are within 6e-16.
-// Times 50 that is 3e-14, and the product rounds by 3.6e-15. libm's cos and
-// sin are within one unit in the last place of the true values (2.2e-16,
-// 1.1e-14 after the factor 50), and their product rounds by 3.6e-15 as well.
-// So near_position_error (1e-13) bounds what the near values can differ by
-// from the doubles the plain expressions truncate (a sweep over the steps of
-// a run finds at most 1.5e-14), and position_of keeps a margin a hundred
-// times that.
+// 50 cos(phi) and 50 sin(phi) for |phi| < 2^30: phi reduced by k pi/2 in three
+// exact steps and a rounded one, then the Taylor series of sin and cos of the
+// rest, within near_position_error of libm's values (docs/design.md, "The
+// generators' error bounds").
 [[gnu::always_inline]] inline void near_position(double theta, double& near_x, double& near_y) {
     double phi = theta - half_pi;
     // Only double arithmetic, quiet comparisons and choices between values
@@ -107,4 +88,4 @@ void near_positions(const double* theta, double* near_x, double* near_y, int n) 
     near_positions_baseline(theta, near_x, near_y, n);
 }
 
-}  // namespace cuekit
+}  // namespace cuekit::orbitgen

@@ -1,5 +1,8 @@
 #pragma once
 
+// One line of orbitgen: the arm angles, the position on the circle (near
+// values and the libm ones they stand for), and the line's text.
+
 #include <cstddef>
 #include <cmath>
 #include <cstdint>
@@ -7,8 +10,10 @@
 
 #include "cuekit/entry_writer.h"
 #include "gen/jittered_field.h"
+#include "gen/line_blocks.h"
+#include "write/digits.h"
 
-namespace cuekit {
+namespace cuekit::orbitgen {
 
 // The turn of step n, (2 * n) * pi / 25, and the arm angle theta of arm 0, 1
 // or 2 there, the turn less the arm's offset, formed exactly as the plain
@@ -61,10 +66,8 @@ inline orbit_position position_of(double theta, double near_x, double near_y) {
 
 // The jittered fields of a line: zy and zx are 0.3 + 0.04 * jitter, angle is
 // 0.02 * jitter - theta.
-struct orbit_fields {
-    jittered_field zy{0.04, 0.3};
-    jittered_field zx{0.04, 0.3};
-    jittered_field angle{0.02};
+struct orbit_fields : jittered_fields {
+    orbit_fields() : jittered_fields{jittered_field(0.04, 0.3), jittered_field(0.04, 0.3), jittered_field(0.02)} {}
 };
 
 // The four draws of a line, in the order they are made, and the near texts
@@ -84,32 +87,15 @@ inline constexpr std::size_t max_step_text = 2 * max_int_text + 2;
 
 namespace detail {
 
-// "%d " of every coordinate, -50 to 50 (|50 cos| and |50 sin| are at most 50).
-struct coordinate_table {
-    char text[101][4];
-    unsigned char length[101];
-    constexpr coordinate_table() : text(), length() {
-        for (int v = -50; v <= 50; ++v) {
-            char* t = text[v + 50];
-            int i = 0, magnitude = v < 0 ? -v : v;
-            if (v < 0) t[i++] = '-';
-            if (magnitude >= 10) t[i++] = static_cast<char>('0' + magnitude / 10);
-            t[i++] = static_cast<char>('0' + magnitude % 10);
-            t[i++] = ' ';
-            length[v + 50] = static_cast<unsigned char>(i);
-        }
-    }
-};
-inline constexpr coordinate_table coordinates;
-
+// "%d " of a coordinate: from the writer's table of small fields, since
+// |50 cos| and |50 sin| are at most 50; any other value written out.
 inline char* write_coordinate(char* p, int32_t v) {
-    if (v < -50 || v > 50) {
+    if (v < -99 || v > 99) {
         p = format_int(p, v);
         *p = ' ';
         return p + 1;
     }
-    std::memcpy(p, coordinates.text[v + 50], 4);
-    return p + coordinates.length[v + 50];
+    return cuekit::detail::put_small_field(p, v);
 }
 
 }  // namespace detail
@@ -139,4 +125,4 @@ inline char* write_orbit_line(char* p, const orbit_fields& fields, double theta,
     return p + 3;
 }
 
-}  // namespace cuekit
+}  // namespace cuekit::orbitgen

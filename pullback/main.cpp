@@ -1,8 +1,11 @@
+// pullback: its argument and its rule; the filter loop does the rest.
+
 #include <cstdint>
 
 #include "cli/arguments.h"
 #include "cli/filter_loop.h"
 
+namespace cuekit::pullback {
 namespace {
 
 // Times from 8000 on move earlier by the amount, wrapping at 32 bits; each entry
@@ -12,14 +15,14 @@ struct pull_back {
 
     static constexpr bool retimes = true;
 
-    cuekit::verdict judge(int32_t, int32_t time, int32_t& new_time) const {
-        if (time <= 7999 || amount == 0) return cuekit::verdict::pass;
+    verdict judge(int32_t, int32_t time, int32_t& new_time) const {
+        if (time <= 7999 || amount == 0) return verdict::pass;
         new_time = static_cast<int32_t>(static_cast<uint32_t>(time) - amount);
-        return cuekit::verdict::retime;
+        return verdict::retime;
     }
 };
 
-const cuekit::program_info info = {
+constexpr program_info info = {
     "pullback",
     "usage: pullback <amount>\n",
     "Copies a script from standard input to standard output and moves every entry whose time\n"
@@ -28,11 +31,13 @@ const cuekit::program_info info = {
     "example: orbitgen 0 50 7 20000 | pullback 1000\n",
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    cuekit::handle_standard_options(argc, argv, info);
-    if (argc < 2) cuekit::usage_error(info);
-    int32_t amount = cuekit::int_argument(argv[1], "<amount>");
-    return cuekit::filter_script(pull_back{static_cast<uint32_t>(amount)});
+int run(int argc, char** argv) {
+    take_arguments(argc, argv, info, 1);
+    int32_t amount = int_argument(argv[1], "<amount>");
+    return filter_script(pull_back{static_cast<uint32_t>(amount)});
 }
+
+}  // namespace
+}  // namespace cuekit::pullback
+
+int main(int argc, char** argv) { return cuekit::pullback::run(argc, argv); }

@@ -1,3 +1,5 @@
+// Loading reprise's script: the records, their chunks, the loading loop.
+
 #include "loaded_script.h"
 
 #include <cstdlib>
@@ -6,7 +8,7 @@
 #include "io/diagnostics.h"
 #include "cuekit/entry_writer.h"
 
-namespace cuekit {
+namespace cuekit::reprise {
 
 namespace {
 
@@ -73,6 +75,19 @@ bool loaded_script::add_text(int32_t time, const char* head, std::size_t head_si
     std::memcpy(p + 6 + head_size, tail, tail_size);
     note_time(time);
     return true;
+}
+
+void load_script(entry_reader& reader, loaded_script& script) {
+    script_entry entry;
+    canonical_line line;
+    read_outcome outcome;
+    while ((outcome = read_entry_line(reader, entry, line)) != read_outcome::failed) {
+        if (outcome == read_outcome::canonical) {
+            script.add_line(entry, line);
+        } else {
+            script.add(entry);
+        }
+    }
 }
 
 void loaded_script::add(const script_entry& entry) {
@@ -146,4 +161,4 @@ void loaded_script::read_fields(const unsigned char* p, script_entry& entry) {
     std::memcpy(&entry.zy, p + zy_at, 8);
 }
 
-}  // namespace cuekit
+}  // namespace cuekit::reprise

@@ -1,12 +1,15 @@
 #pragma once
 
+// reprise's whole input script, held as the text it will be written as, and
+// the loop that loads it.
+
 #include <cstddef>
 #include <cstdint>
 
 #include "cuekit/entry_reader.h"
 #include "cuekit/script_entry.h"
 
-namespace cuekit {
+namespace cuekit::reprise {
 
 // The whole input script, held the way it will be written. Every field but the
 // time prints the same in every copy, so each entry keeps the text of its line
@@ -72,4 +75,9 @@ private:
     int32_t highest_ = 0;
 };
 
-}  // namespace cuekit
+// Reads every entry the reader gives into the script, until a read fails (at
+// the clean end of the input or at an entry that does not read in full; the
+// reader says which).
+void load_script(entry_reader& reader, loaded_script& script);
+
+}  // namespace cuekit::reprise

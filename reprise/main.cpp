@@ -1,17 +1,20 @@
+// reprise: its arguments, then the script loaded whole and written out again.
+
 #include <unistd.h>
 
 #include "cli/arguments.h"
-#include "io/diagnostics.h"
+#include "cli/finish.h"
+#include "cli/widened.h"
 #include "cuekit/entry_reader.h"
 #include "cuekit/input_stream.h"
 #include "cuekit/output_stream.h"
 #include "loaded_script.h"
-#include "io/pipe_buffer.h"
 #include "script_output.h"
 
+namespace cuekit::reprise {
 namespace {
 
-const cuekit::program_info info = {
+constexpr program_info info = {
     "reprise",
     "usage: reprise <time> <num>\n",
     "Reads a whole script from standard input and writes it <num> times back to back.\n"
@@ -20,33 +23,20 @@ const cuekit::program_info info = {
     "example: orbitgen 0 10 40 100 | reprise 1000 3\n",
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    cuekit::handle_standard_options(argc, argv, info);
-    if (argc < 3) cuekit::usage_error(info);
-    int32_t first_time = cuekit::int_argument(argv[1], "<time>");
-    int32_t copies = cuekit::int_argument(argv[2], "<num>");
-
-    cuekit::loaded_script script;
-    cuekit::input_stream in(STDIN_FILENO);
-    cuekit::entry_reader reader(in);
-    cuekit::script_entry entry;
-    cuekit::canonical_line line;
-    cuekit::read_outcome outcome;
-    while ((outcome = cuekit::read_entry_line(reader, entry, line)) != cuekit::read_outcome::failed) {
-        if (outcome == cuekit::read_outcome::canonical) {
-            script.add_line(entry, line);
-        } else {
-            script.add(entry);
-        }
-    }
-    bool read_in_full = reader.clean_end();
-
-    cuekit::output_stream out(STDOUT_FILENO);
-    if (script.count() > 0 && copies > 0) cuekit::widen_pipe(STDOUT_FILENO);
-    cuekit::write_copies(script, first_time, copies, out);
-    bool written = cuekit::flush_or_report(out);
-    if (!read_in_full) reader.report_failure();
-    return read_in_full && written ? cuekit::exit_ok : cuekit::exit_failure;
+int run(int argc, char** argv) {
+    take_arguments(argc, argv, info, 2);
+    int32_t first_time = int_argument(argv[1], "<time>");
+    int32_t copies = int_argument(argv[2], "<num>");
+    input_stream in(STDIN_FILENO);
+    entry_reader reader(in);
+    loaded_script script;
+    load_script(reader, script);
+    output_stream out(widened(STDOUT_FILENO));
+    write_copies(script, first_time, copies, out);
+    return finish(out, reader);
 }
+
+}  // namespace
+}  // namespace cuekit::reprise
+
+int main(int argc, char** argv) { return cuekit::reprise::run(argc, argv); }

@@ -1,3 +1,5 @@
+// Writing reprise's copies: stored heads and tails around a new time each.
+
 #include "script_output.h"
 
 #include <cstring>
@@ -5,7 +7,7 @@
 #include "cuekit/entry_writer.h"
 #include "write/time_text.h"
 
-namespace cuekit {
+namespace cuekit::reprise {
 
 namespace {
 
@@ -82,4 +84,4 @@ void write_copies(const loaded_script& script, int32_t first_time, int32_t copie
     }
 }
 
-}  // namespace cuekit
+}  // namespace cuekit::reprise

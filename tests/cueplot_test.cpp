@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cuekit/version.h"
 #include "process_runner.h"
 #include "process_table.h"
 

@@ -1,7 +1,9 @@
+// driftgen as a process: its times, its entries and their draws, and its
+// output against the plain C-library version byte for byte.
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,15 +15,9 @@
 
 namespace {
 
-using cuekit::testing::baseline_path;
-using cuekit::testing::describe;
-using cuekit::testing::program_path;
-using cuekit::testing::run_options;
-using cuekit::testing::run_program;
-using cuekit::testing::run_result;
+using namespace cuekit::testing;
 using args = std::vector<std::string>;
 
-const std::string usage_line = "usage: driftgen <t> <d> <start> <len> <zx> <zy>\n";
 
 run_result driftgen(const args& arguments, const run_options& options = {}) {
     return run_program(program_path("driftgen"), arguments, options);
@@ -93,20 +89,6 @@ bool six_decimals(const std::string& text) {
     return true;
 }
 
-TEST(DriftgenUsage, FewerThanSixArgumentsGiveTheUsageLine) {
-    const std::vector<args> rows = {
-        {}, {"100"}, {"100", "40"}, {"100", "40", "0"}, {"100", "40", "0", "350"}, {"100", "40", "0", "350", "0.3"},
-        {"-help"}, {"--help=1"}, {"-"}, {""},
-    };
-    for (const args& row : rows) {
-        run_result r = driftgen(row);
-        SCOPED_TRACE(joined(row) + "\n" + describe(r));
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, usage_line);
-        EXPECT_EQ(r.status, 2);
-    }
-}
-
 TEST(DriftgenUsage, ArgumentsAfterTheSixthAreIgnored) {
     const args six = {"100", "40", "0", "350", "0.3", "0.3"};
     run_result first_six = driftgen(six);
@@ -122,64 +104,8 @@ TEST(DriftgenUsage, ArgumentsAfterTheSixthAreIgnored) {
     }
 }
 
-TEST(DriftgenUsage, IntegerArgumentsOutsideThe32BitRange) {
-    struct row {
-        args arguments;
-        std::string err;
-    };
-    const std::vector<row> rows = {
-        {{"99999999999", "40", "0", "350", "0", "0"}, "driftgen: <t> out of range: 99999999999\n"},
-        {{"100", "2147483648", "0", "350", "0", "0"}, "driftgen: <d> out of range: 2147483648\n"},
-        {{"100", "40", "-2147483649", "350", "0", "0"}, "driftgen: <start> out of range: -2147483649\n"},
-        {{"100", "40", "0", " +99999999999999999999x", "0", "0"}, "driftgen: <len> out of range:  +99999999999999999999x\n"},
-        // Out of range even where nothing would be written.
-        {{"100", "40", "5", "-99999999999", "0", "0"}, "driftgen: <len> out of range: -99999999999\n"},
-    };
-    for (const row& c : rows) {
-        run_result r = driftgen(c.arguments);
-        SCOPED_TRACE(joined(c.arguments) + "\n" + describe(r));
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.status, 2);
-    }
-}
-
-TEST(DriftgenUsage, StepNotAboveZeroWithTimesToWrite) {
-    struct row {
-        args arguments;
-        std::string shown;
-    };
-    const std::vector<row> rows = {
-        {{"0", "40", "0", "350", "0.3", "0.3"}, "0"},
-        {{"-100", "40", "0", "350", "0.3", "0.3"}, "-100"},
-        {{"-2147483648", "40", "2147483646", "2147483647", "0", "0"}, "-2147483648"},
-        {{"step", "40", "-1", "0", "0", "0"}, "step"},
-    };
-    for (const row& c : rows) {
-        run_result r = driftgen(c.arguments);
-        SCOPED_TRACE(joined(c.arguments) + "\n" + describe(r));
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "driftgen: <t> must be above 0 when <start> is below <len>: " + c.shown + "\n");
-        EXPECT_EQ(r.status, 2);
-    }
-}
-
-TEST(DriftgenUsage, HelpAndVersion) {
-    run_result help = driftgen({"--help"});
-    EXPECT_EQ(help.status, 0) << describe(help);
-    EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind(usage_line, 0), 0u) << help.out;
-    for (const char* name : {"<t>", "<d>", "<start>", "<len>", "<zx>", "<zy>"})
-        EXPECT_NE(help.out.find(std::string("\n  ") + name + " "), std::string::npos) << name << "\n" << help.out;
-    EXPECT_NE(help.out.find("\nexample: driftgen "), std::string::npos) << help.out;
-
-    run_result version = driftgen({"--version"});
-    EXPECT_EQ(version.status, 0) << describe(version);
-    EXPECT_EQ(version.err, "");
-    EXPECT_EQ(version.out.rfind("driftgen (cuekit) ", 0), 0u) << version.out;
-    EXPECT_EQ(lines_of(version.out).size(), 1u) << version.out;
-
-    // Only as the first argument: elsewhere it is a number that atoi reads as 0.
+TEST(DriftgenUsage, HelpIsAnOptionOnlyAsTheFirstArgument) {
+    // Elsewhere it is a number that atoi reads as 0.
     run_result as_d = driftgen({"100", "--help", "0", "100", "0", "0"});
     EXPECT_EQ(as_d.status, 0) << describe(as_d);
     ASSERT_EQ(lines_of(as_d.out).size(), 1u) << describe(as_d);
@@ -430,43 +356,6 @@ TEST(DriftgenDifferential, EndsAtTheTopOfTheRangeWhereThePlainProgramWraps) {
         ASSERT_GT(plain.out.size(), ours.out.size());
         EXPECT_EQ(plain.out.substr(0, ours.out.size()), ours.out);
     }
-}
-
-TEST(DriftgenOutput, WriteErrorEndsTheRunPromptly) {
-    run_options full;
-    full.stdout_path = "/dev/full";
-    full.timeout_seconds = 30;
-    run_result r = driftgen({"1", "0", "-2147483648", "2147483647", "0.3", "0.3"}, full);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.err, "driftgen: write error: No space left on device\n");
-    EXPECT_EQ(r.status, 1);
-
-    // A failure at the final flush counts as well.
-    r = driftgen({"1", "0", "0", "3", "0.3", "0.3"}, full);
-    EXPECT_EQ(r.err, "driftgen: write error: No space left on device\n");
-    EXPECT_EQ(r.status, 1);
-}
-
-TEST(DriftgenOutput, ClosedPipeEndsTheRunQuietly) {
-    run_options early;
-    early.stdout_limit = 100000;
-    early.timeout_seconds = 30;
-    run_result r = driftgen({"1", "0", "-2147483648", "2147483647", "0.3", "0.3"}, early);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.signal, SIGPIPE) << describe(r);
-    EXPECT_EQ(r.err, "");
-}
-
-TEST(DriftgenOutput, ClosedPipeWithSigpipeIgnoredIsAWriteError) {
-    run_options early;
-    early.stdout_limit = 100000;
-    early.ignore_sigpipe = true;
-    early.timeout_seconds = 30;
-    run_result r = driftgen({"1", "0", "-2147483648", "2147483647", "0.3", "0.3"}, early);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.signal, 0) << describe(r);
-    EXPECT_EQ(r.err, "driftgen: write error: Broken pipe\n");
-    EXPECT_EQ(r.status, 1);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
@@ -22,12 +21,7 @@
 
 namespace {
 
-using cuekit::testing::baseline_path;
-using cuekit::testing::describe;
-using cuekit::testing::program_path;
-using cuekit::testing::run_options;
-using cuekit::testing::run_program;
-using cuekit::testing::run_result;
+using namespace cuekit::testing;
 
 using arguments = std::vector<std::string>;
 
@@ -354,36 +348,6 @@ TEST(OrbitgenLineCount, TimeWrapsAroundTheTopOfTheRange) {
 // ---------------------------------------------------------------------------
 // Arguments
 
-TEST(OrbitgenArguments, UsageAndRangeErrorsWriteNothingAndExit2) {
-    struct row {
-        arguments args;
-        std::string err;
-    };
-    const std::vector<row> rows = {
-        {{}, usage_line},
-        {{"500"}, usage_line},
-        {{"500", "50", "7"}, usage_line},
-        {{"--help-me", "50", "7"}, usage_line},
-        {{"0", "0", "0", "10"}, "orbitgen: <t> must be above 0 when <len> is above 0 (got <t> 0)\n"},
-        {{"0", "-3", "0", "1"}, "orbitgen: <t> must be above 0 when <len> is above 0 (got <t> -3)\n"},
-        {{"0", "abc", "0", "5"}, "orbitgen: <t> must be above 0 when <len> is above 0 (got <t> 0)\n"},
-        {{"0", "-2147483648", "0", "2147483647"},
-         "orbitgen: <t> must be above 0 when <len> is above 0 (got <t> -2147483648)\n"},
-        {{"0", "1", "0", "99999999999"}, "orbitgen: <len> out of range: 99999999999\n"},
-        {{"2147483648", "1", "0", "1"}, "orbitgen: <start> out of range: 2147483648\n"},
-        {{"0", "1", "-2147483649", "1"}, "orbitgen: <d> out of range: -2147483649\n"},
-        {{"0", "-99999999999x", "0", "1"}, "orbitgen: <t> out of range: -99999999999x\n"},
-        // The first argument out of range is the one named.
-        {{"9999999999", "1", "0", "99999999999"}, "orbitgen: <start> out of range: 9999999999\n"},
-    };
-    for (const row& r : rows) {
-        run_result result = orbitgen(r.args);
-        EXPECT_EQ(result.status, 2) << joined(r.args) << "\n" << describe(result);
-        EXPECT_EQ(result.out, "") << joined(r.args);
-        EXPECT_EQ(result.err, r.err) << joined(r.args);
-    }
-}
-
 TEST(OrbitgenArguments, TextIsConvertedAsAtoiDoes) {
     struct row {
         arguments text;
@@ -442,63 +406,8 @@ TEST(OrbitgenArguments, HelpDescribesEveryArgumentOnStdout) {
     EXPECT_FALSE(run.out.empty());
 }
 
-TEST(OrbitgenArguments, VersionNamesTheProgramAndSuite) {
-    run_result r = orbitgen({"--version", "1", "2", "3"});
-    EXPECT_EQ(r.status, 0) << describe(r);
-    EXPECT_EQ(r.err, "");
-    const std::string prefix = "orbitgen (cuekit) ";
-    ASSERT_EQ(r.out.substr(0, prefix.size()), prefix) << r.out;
-    std::string version = r.out.substr(prefix.size());
-    EXPECT_TRUE(version.size() >= 6 && version.back() == '\n' && std::isdigit(version[0]) &&
-                version.find_first_not_of("0123456789.") == version.size() - 1)
-        << r.out;
-}
-
 // ---------------------------------------------------------------------------
 // Output errors
-
-TEST(OrbitgenOutput, AFullDeviceStopsTheRunWithStatus1) {
-    run_options full;
-    full.stdout_path = "/dev/full";
-    full.timeout_seconds = 30;
-    // A run far too long to finish unless it stops at the first failed write;
-    // a short one fails only at the final flush.
-    for (const arguments& args : {arguments{"0", "1", "0", "2147483647"}, arguments{"0", "1", "0", "5"}}) {
-        run_result r = orbitgen(args, full);
-        EXPECT_FALSE(r.timed_out) << joined(args);
-        EXPECT_EQ(r.status, 1) << joined(args) << "\n" << describe(r);
-        EXPECT_EQ(r.err, "orbitgen: write error: No space left on device\n") << joined(args);
-    }
-    run_result help = orbitgen({"--help"}, full);
-    EXPECT_EQ(help.status, 1) << describe(help);
-}
-
-TEST(OrbitgenOutput, AReaderThatStopsEndsTheRunQuietlyBySigpipe) {
-    run_options early;
-    early.stdout_limit = 5000;
-    early.timeout_seconds = 30;
-    run_result r = orbitgen({"0", "1", "0", "2147483647"}, early);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.signal, SIGPIPE) << describe(r);
-    EXPECT_EQ(r.err, "");
-    // What arrived is the start of the run.
-    run_result theirs = baseline({"0", "1", "0", "300"});
-    std::size_t common = std::min(r.out.size(), theirs.out.size());
-    EXPECT_GE(common, 5000u);
-    EXPECT_EQ(r.out.substr(0, common), theirs.out.substr(0, common));
-}
-
-TEST(OrbitgenOutput, WithSigpipeIgnoredABrokenPipeIsOneMessageAndStatus1) {
-    run_options early;
-    early.stdout_limit = 5000;
-    early.ignore_sigpipe = true;
-    early.timeout_seconds = 30;
-    run_result r = orbitgen({"0", "1", "0", "2147483647"}, early);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.signal, 0) << describe(r);
-    EXPECT_EQ(r.status, 1) << describe(r);
-    EXPECT_EQ(r.err, "orbitgen: write error: Broken pipe\n");
-}
 
 // ---------------------------------------------------------------------------
 // The same bytes as the plain C-library version
@@ -554,7 +463,7 @@ const double plain_arm_offsets[3] = {0.0, 2.0943951023931953, 4.1887902047863905
 double plain_theta(int64_t n, int arm) { return 2.0 * static_cast<double>(n) * pi / 25 - plain_arm_offsets[arm]; }
 
 // The line as the plain C program prints it, for step n, arm, its draws and a time and d.
-std::string plain_line(int64_t n, int arm, const cuekit::orbit_line_draws& draws, int time, int d) {
+std::string plain_line(int64_t n, int arm, const cuekit::orbitgen::orbit_line_draws& draws, int time, int d) {
     double theta = plain_theta(n, arm);
     double phi = theta - 1.5707963267948966;
     int x = static_cast<int>(50 * std::cos(phi));
@@ -568,18 +477,18 @@ std::string plain_line(int64_t n, int arm, const cuekit::orbit_line_draws& draws
 }
 
 // The same line as orbitgen forms it, one line at a time.
-std::string our_line(int64_t n, int arm, const cuekit::orbit_line_draws& draws, int time, int d) {
-    static const cuekit::orbit_fields fields;
-    double theta = cuekit::arm_angle(n, arm), offset = -theta, near_x, near_y;
-    cuekit::near_positions(&theta, &near_x, &near_y, 1);
-    cuekit::orbit_line_texts texts;
+std::string our_line(int64_t n, int arm, const cuekit::orbitgen::orbit_line_draws& draws, int time, int d) {
+    static const cuekit::orbitgen::orbit_fields fields;
+    double theta = cuekit::orbitgen::arm_angle(n, arm), offset = -theta, near_x, near_y;
+    cuekit::orbitgen::near_positions(&theta, &near_x, &near_y, 1);
+    cuekit::orbitgen::orbit_line_texts texts;
     fields.zy.near_texts(&draws.zy, &texts.zy, 1);
     fields.zx.near_texts(&draws.zx, &texts.zx, 1);
     fields.angle.near_texts(&draws.angle, &offset, &texts.angle, 1);
     char step[40];
     int step_length = std::snprintf(step, sizeof step, "%d %d ", time, d);
-    char text[cuekit::max_orbit_line];
-    char* end = cuekit::write_orbit_line(text, fields, theta, cuekit::position_of(theta, near_x, near_y), draws, texts,
+    char text[cuekit::orbitgen::max_orbit_line];
+    char* end = cuekit::orbitgen::write_orbit_line(text, fields, theta, cuekit::orbitgen::position_of(theta, near_x, near_y), draws, texts,
                                          step, static_cast<std::size_t>(step_length));
     return std::string(text, end);
 }
@@ -603,7 +512,7 @@ TEST(OrbitLine, SameTextAsThePlainExpressionsForStepsUpTo2To31) {
     first_fault_only fault;
     for (int64_t n : steps_to_try(random, 20000)) {
         for (int arm = 0; arm < 3; ++arm) {
-            cuekit::orbit_line_draws draws;
+            cuekit::orbitgen::orbit_line_draws draws;
             if (random() % 8 == 0) {
                 draws = {crafted_draws[random() % 6], crafted_draws[random() % 6], crafted_draws[random() % 6],
                          static_cast<int>(random() & 0x7fffffff)};
@@ -638,14 +547,14 @@ TEST(OrbitLine, PositionsAreLibmsForStepsUpTo2To31) {
             for (int64_t i = w; i < count && faults[w].empty(); i += threads) {
                 int64_t n = step(i);
                 for (int arm = 0; arm < 3; ++arm) {
-                    double theta = cuekit::arm_angle(n, arm), near_x, near_y;
-                    cuekit::near_positions(&theta, &near_x, &near_y, 1);
+                    double theta = cuekit::orbitgen::arm_angle(n, arm), near_x, near_y;
+                    cuekit::orbitgen::near_positions(&theta, &near_x, &near_y, 1);
                     double phi = theta - 1.5707963267948966;
                     double x = 50 * std::cos(phi), y = 50 * std::sin(phi);
-                    cuekit::orbit_position ours = cuekit::position_of(theta, near_x, near_y);
-                    cuekit::orbit_position exact = cuekit::exact_position_of(theta);
-                    if (!(std::fabs(near_x - x) <= cuekit::near_position_error &&
-                          std::fabs(near_y - y) <= cuekit::near_position_error) ||
+                    cuekit::orbitgen::orbit_position ours = cuekit::orbitgen::position_of(theta, near_x, near_y);
+                    cuekit::orbitgen::orbit_position exact = cuekit::orbitgen::exact_position_of(theta);
+                    if (!(std::fabs(near_x - x) <= cuekit::orbitgen::near_position_error &&
+                          std::fabs(near_y - y) <= cuekit::orbitgen::near_position_error) ||
                         ours.x != exact.x || ours.y != exact.y || exact.x != static_cast<int>(x) ||
                         exact.y != static_cast<int>(y)) {
                         char text[300];
@@ -667,7 +576,7 @@ TEST(OrbitLine, NearPositionsAreTheSameWithAndWithoutAvx2) {
     std::mt19937_64 random(20240614);
     std::vector<double> thetas;
     for (int64_t n : steps_to_try(random, 3000))
-        for (int arm = 0; arm < 3; ++arm) thetas.push_back(cuekit::arm_angle(n, arm));
+        for (int arm = 0; arm < 3; ++arm) thetas.push_back(cuekit::orbitgen::arm_angle(n, arm));
     for (double far : {0x1p31, -0x1p31, 1e300, double{INFINITY}, double{NAN}}) thetas.push_back(far);
     const std::size_t count = thetas.size();
     std::vector<double> narrow_x(count), narrow_y(count), wide_x(count), wide_y(count);
@@ -675,9 +584,9 @@ TEST(OrbitLine, NearPositionsAreTheSameWithAndWithoutAvx2) {
         for (std::size_t from = 0; from < count; from += static_cast<std::size_t>(block)) {
             int n = static_cast<int>(std::min(count - from, static_cast<std::size_t>(block)));
             cuekit::use_wide_near_values(false);
-            cuekit::near_positions(&thetas[from], &narrow_x[from], &narrow_y[from], n);
+            cuekit::orbitgen::near_positions(&thetas[from], &narrow_x[from], &narrow_y[from], n);
             cuekit::use_wide_near_values(true);
-            cuekit::near_positions(&thetas[from], &wide_x[from], &wide_y[from], n);
+            cuekit::orbitgen::near_positions(&thetas[from], &wide_x[from], &wide_y[from], n);
         }
         // The same bits, or NaN both (whose sign and payload do not matter).
         auto same = [](double a, double b) {
@@ -706,8 +615,8 @@ TEST(OrbitLine, PositionsNextToIntegersAreLibms) {
                         double at = phi;
                         for (int u = 0; u < std::abs(units); ++u) at = std::nextafter(at, units * INFINITY);
                         double theta = at + 1.5707963267948966, near_x, near_y;
-                        cuekit::near_positions(&theta, &near_x, &near_y, 1);
-                        cuekit::orbit_position ours = cuekit::position_of(theta, near_x, near_y);
+                        cuekit::orbitgen::near_positions(&theta, &near_x, &near_y, 1);
+                        cuekit::orbitgen::orbit_position ours = cuekit::orbitgen::position_of(theta, near_x, near_y);
                         double p = theta - 1.5707963267948966;
                         EXPECT_EQ(ours.x, static_cast<int>(50 * std::cos(p))) << "theta " << theta << " k " << k;
                         EXPECT_EQ(ours.y, static_cast<int>(50 * std::sin(p))) << "theta " << theta << " k " << k;

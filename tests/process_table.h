@@ -1,5 +1,8 @@
 #pragma once
 
+// Process tests as tables: each row what a program is given and all that it
+// must answer, run the same way for the whole table.
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +12,39 @@
 
 namespace cuekit::testing {
 
-// One row of a process test: what the program is given and all that it must answer.
+// One row of a table of several programs. The status is the exit status, or
+// 128 plus the signal for a program that a signal ended, as a shell shows it.
+struct process_row {
+    std::string program;
+    std::vector<std::string> args;
+    std::string in;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+// Runs every row as `how` says, with the row's stdin as input, and expects
+// exactly its stdout, stderr and status. Where how.stdout_limit is set, our
+// end of stdout closes once the row's stdout has come, and the output must
+// begin with it.
+inline void expect_rows(const std::vector<process_row>& rows, const run_options& how = {}) {
+    for (const process_row& row : rows) {
+        run_options options = how;
+        options.stdin_text = row.in;
+        if (how.stdout_limit != 0) options.stdout_limit = row.out.size();
+        run_result r = run_program(program_path(row.program), row.args, options);
+        int status = r.signal != 0 ? 128 + r.signal : r.status;
+        bool out_ok = how.stdout_limit != 0 ? r.out.compare(0, row.out.size(), row.out) == 0 : r.out == row.out;
+        std::string args;
+        for (const std::string& a : row.args) args += " '" + a + "'";
+        EXPECT_TRUE(out_ok && r.err == row.err && status == row.status && !r.timed_out)
+            << row.program << args << "\n--- input (" << row.in.size() << " bytes) ---\n" << row.in.substr(0, 2000)
+            << "\n--- expected stdout (" << row.out.size() << " bytes) ---\n" << row.out.substr(0, 2000)
+            << "\n--- expected stderr ---\n" << row.err << "\n--- expected status " << row.status << "\n" << describe(r);
+    }
+}
+
+// One row of a table of one program, with what the row shows.
 struct process_case {
     const char* what;
     std::vector<std::string> args;
@@ -19,15 +54,10 @@ struct process_case {
     int status;
 };
 
-inline void expect_rows(const std::string& program, const std::vector<process_case>& rows) {
-    for (const process_case& row : rows) {
-        run_options options;
-        options.stdin_text = row.in;
-        run_result r = run_program(program_path(program), row.args, options);
-        EXPECT_TRUE(r.out == row.out && r.err == row.err && r.status == row.status && r.signal == 0)
-            << row.what << "\n--- input ---\n" << row.in << "\n--- expected stdout ---\n" << row.out
-            << "\n--- expected stderr ---\n" << row.err << "\n--- expected status " << row.status << "\n"
-            << describe(r);
+inline void expect_rows(const std::string& program, const std::vector<process_case>& cases) {
+    for (const process_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_rows({{program, c.args, c.in, c.out, c.err, c.status}});
     }
 }
 

@@ -1,3 +1,7 @@
+// reprise as a process: its copies, its arguments, its failures, scripts
+// large and small against the C library and the plain program, and its time
+// text against printf.
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -6,7 +10,6 @@
 #include <charconv>
 #include <cinttypes>
 #include <climits>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,16 +19,12 @@
 
 #include "write/time_text.h"
 #include "process_runner.h"
+#include "process_table.h"
 
 namespace {
 
-using cuekit::testing::describe;
-using cuekit::testing::program_path;
-using cuekit::testing::run_options;
-using cuekit::testing::run_program;
-using cuekit::testing::run_result;
+using namespace cuekit::testing;
 
-const std::string usage = "usage: reprise <time> <num>\n";
 
 // An entry line whose other fields depend on its kind, so that a line put in
 // the wrong place or with another entry's fields shows.
@@ -42,27 +41,7 @@ std::string printf_real(double v) {
     return text;
 }
 
-struct process_case {
-    const char* name;
-    std::vector<std::string> args;
-    std::string in;
-    std::string out;
-    std::string err;
-    int status;
-};
-
-void run_cases(const std::vector<process_case>& cases) {
-    for (const process_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        run_options options;
-        options.stdin_text = c.in;
-        run_result r = run_program(program_path("reprise"), c.args, options);
-        EXPECT_EQ(r.out, c.out) << describe(r);
-        EXPECT_EQ(r.err, c.err) << describe(r);
-        EXPECT_EQ(r.status, c.status) << describe(r);
-        EXPECT_EQ(r.signal, 0) << describe(r);
-    }
-}
+void run_cases(const std::vector<process_case>& cases) { expect_rows("reprise", cases); }
 
 TEST(RepriseCopies, TimesMoveAndRepeat) {
     run_cases({
@@ -131,34 +110,13 @@ TEST(RepriseCopies, FieldsComeOutAsTheWriterPrintsThem) {
     });
 }
 
-TEST(RepriseArguments, UsageAndConversion) {
-    // Standard input that would be malformed shows whether it was read.
+TEST(RepriseArguments, Conversion) {
     run_cases({
-        {"no argument", {}, "not a script", "", usage, 2},
-        {"one argument", {"5"}, "not a script", "", usage, 2},
         {"arguments read as atoi reads them", {" +12abc", "2.9", "extra", "ignored"}, L(1, 40),
          L(1, 12) + L(1, 37), "", 0},
         {"arguments without digits give 0", {"x", "1"}, L(1, 40), L(1, 0), "", 0},
-        {"first argument out of range", {"99999999999", "1"}, L(1, 1), "",
-         "reprise: <time> out of range: 99999999999\n", 2},
-        {"second argument out of range", {"0", "-2147483649"}, L(1, 1), "",
-         "reprise: <num> out of range: -2147483649\n", 2},
         {"the 32-bit extremes are in range", {"-2147483648", "1"}, L(1, 1), L(1, INT32_MIN), "", 0},
     });
-}
-
-TEST(RepriseArguments, HelpAndVersion) {
-    run_result help = run_program(program_path("reprise"), {"--help"});
-    EXPECT_EQ(help.status, 0) << describe(help);
-    EXPECT_EQ(help.out.rfind(usage, 0), 0u) << describe(help);
-    EXPECT_NE(help.out.find("<time>  "), std::string::npos) << describe(help);
-    EXPECT_NE(help.out.find("<num>  "), std::string::npos) << describe(help);
-    EXPECT_EQ(help.err, "");
-
-    run_result version = run_program(program_path("reprise"), {"--version", "1"});
-    EXPECT_EQ(version.status, 0) << describe(version);
-    EXPECT_EQ(version.out.rfind("reprise (cuekit) ", 0), 0u) << describe(version);
-    EXPECT_EQ(version.err, "");
 }
 
 TEST(RepriseInputFailures, EntriesBeforeTheFailureAreRepeated) {
@@ -176,15 +134,6 @@ TEST(RepriseInputFailures, EntriesBeforeTheFailureAreRepeated) {
         {"integer out of range", {"0", "1"}, L(1, 5) + "1 2147483648 0 0 0 0 0 0 0\n", L(1, 0),
          "reprise: line 2: entry 2: field time: integer out of range, found \"2147483648\"\n", 1},
     });
-}
-
-TEST(RepriseInputFailures, ReadErrorIsReported) {
-    run_options options;
-    options.stdin_path = "/";
-    run_result r = run_program(program_path("reprise"), {"0", "1"}, options);
-    EXPECT_EQ(r.status, 1) << describe(r);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "reprise: read error: Is a directory\n");
 }
 
 // Writes rows of random entries in varied text, and what the program must
@@ -356,7 +305,7 @@ std::string plain_program_script(std::mt19937_64& rng, std::size_t count) {
 
 TEST(ReprisePlainProgram, SameOutputWhereItIsDefined) {
     std::string baseline = cuekit::testing::baseline_path("reprise");
-    if (access(baseline.c_str(), X_OK) != 0) GTEST_SKIP() << "no plain program at " << baseline;
+    ASSERT_EQ(access(baseline.c_str(), X_OK), 0) << "no plain program at " << baseline;
     std::mt19937_64 rng(4242);
     for (int round = 0; round < 40; ++round) {
         std::size_t count = round == 0 ? 0 : round == 1 ? 1023 : static_cast<std::size_t>(rng() % 300);
@@ -405,46 +354,6 @@ TEST(RepriseLargeScripts, RunningOutOfMemoryIsReported) {
     EXPECT_TRUE(r.out.empty()) << describe(r);
     EXPECT_EQ(r.err, "reprise: out of memory\n");
 #endif
-}
-
-// Two billion copies of this take hours to format, so a program that goes on
-// after its first failed write runs into the time limit.
-std::string thousand_entries() {
-    std::string text;
-    for (int i = 0; i < 1000; ++i) text += L(i % 5, 10 * i);
-    return text;
-}
-
-TEST(RepriseOutputFailures, WriteErrorStopsAtOnce) {
-    run_options options;
-    options.stdin_text = thousand_entries();
-    options.stdout_path = "/dev/full";
-    run_result r = run_program(program_path("reprise"), {"0", "2147483647"}, options);
-    EXPECT_EQ(r.status, 1) << describe(r);
-    EXPECT_EQ(r.err, "reprise: write error: No space left on device\n");
-    EXPECT_FALSE(r.timed_out);
-
-    options.stdin_text = L(1, 100) + L(2, 200) + "bad";
-    r = run_program(program_path("reprise"), {"0", "3"}, options);
-    EXPECT_EQ(r.status, 1) << describe(r);
-    EXPECT_EQ(r.err,
-              "reprise: write error: No space left on device\n"
-              "reprise: line 3: entry 3: field kind: expected an integer, found \"bad\"\n");
-}
-
-TEST(RepriseOutputFailures, ClosedPipe) {
-    run_options options;
-    options.stdin_text = thousand_entries();
-    options.stdout_limit = 1 << 20;
-    run_result r = run_program(program_path("reprise"), {"0", "2147483647"}, options);
-    EXPECT_EQ(r.signal, SIGPIPE) << describe(r);
-    EXPECT_EQ(r.err, "");
-
-    options.ignore_sigpipe = true;
-    r = run_program(program_path("reprise"), {"0", "2147483647"}, options);
-    EXPECT_EQ(r.status, 1) << describe(r);
-    EXPECT_EQ(r.err, "reprise: write error: Broken pipe\n");
-    EXPECT_FALSE(r.timed_out);
 }
 
 TEST(RepriseTimeText, AgreesWithPrintf) {

@@ -1,3 +1,5 @@
+// The sample scripts of the tests and the benchmark (script_samples.h).
+
 #include "script_samples.h"
 
 #include <cmath>
@@ -114,6 +116,12 @@ script_entry read_back(const std::string& text) {
     return e;
 }
 
+void add_printed(sample_script& script, const script_entry& e) {
+    std::string line = printed_line(e);
+    script.entries.push_back(read_back(line));
+    script.text += line;
+}
+
 }  // namespace
 
 std::string printed_line(const script_entry& e) {
@@ -127,9 +135,7 @@ sample_script canonical_script(std::uint64_t seed, std::size_t count) {
     random_source random(seed);
     sample_script script;
     for (std::size_t i = 0; i < count; ++i) {
-        script_entry e = some_entry(random);
-        script.text += printed_line(e);
-        script.entries.push_back(read_back(printed_line(e)));
+        add_printed(script, some_entry(random));
     }
     return script;
 }
@@ -148,8 +154,7 @@ sample_script suite_like_script(std::uint64_t seed, std::size_t count) {
         e.zx = 0.26 + static_cast<double>(random() >> 11) / 9007199254740992.0 * 0.08;
         e.zy = 0.26 + static_cast<double>(random() >> 11) / 9007199254740992.0 * 0.08;
         e.flag = static_cast<int32_t>(pick(random, 2));
-        script.text += printed_line(e);
-        script.entries.push_back(read_back(printed_line(e)));
+        add_printed(script, e);
     }
     return script;
 }

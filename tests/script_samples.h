@@ -1,5 +1,9 @@
 #pragma once
 
+// The one generator of sample scripts, for the tests and (through
+// cuekit-sample-script) the benchmark: seeded, so the same seed gives the
+// same script everywhere.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// The programs' arguments: --help and --version, the usage line, atoi and
+// atof with a range check.
+
 #include "cli/arguments.h"
 
 #include <cerrno>
@@ -6,11 +9,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "cuekit/version.h"
 #include "io/diagnostics.h"
-
-#ifndef CUEKIT_VERSION
-#error "CUEKIT_VERSION comes from the project version"
-#endif
 
 namespace cuekit {
 

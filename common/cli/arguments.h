@@ -1,5 +1,7 @@
 #pragma once
 
+// What every program takes from its command line, and the exit statuses.
+
 #include <cstdint>
 
 namespace cuekit {
@@ -22,6 +24,13 @@ void handle_standard_options(int argc, char** argv, const program_info& info);
 
 // Writes the usage line to standard error and exits with the usage status.
 [[noreturn]] void usage_error(const program_info& info);
+
+// How every main begins: --help and --version answered, then the usage
+// error where fewer than `needed` arguments follow the program's name.
+inline void take_arguments(int argc, char** argv, const program_info& info, int needed) {
+    handle_standard_options(argc, argv, info);
+    if (argc - 1 < needed) usage_error(info);
+}
 
 // Converts an integer argument as atoi does (leading white space, a sign, the
 // digits up to the first other character; no digits gives 0), except that

@@ -1,17 +1,19 @@
 #pragma once
 
+// The filters' one loop: a script passed from standard input to standard
+// output entry by entry, a rule deciding each entry's fate.
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <unistd.h>
 
-#include "cli/arguments.h"
-#include "io/diagnostics.h"
+#include "cli/finish.h"
+#include "cli/widened.h"
 #include "cuekit/entry_reader.h"
 #include "cuekit/entry_writer.h"
 #include "cuekit/input_stream.h"
 #include "cuekit/output_stream.h"
-#include "io/pipe_buffer.h"
 #include "cuekit/script_entry.h"
 #include "write/time_text.h"
 
@@ -82,17 +84,6 @@ void filter_run(output_stream& out, const canonical_run& run, const Rule& rule) 
     out.commit(p);
 }
 
-inline int finish(const entry_reader& reader, output_stream& out) {
-    // Output first, so that the lines written before a bad entry reach their
-    // reader ahead of the message about it.
-    if (!flush_or_report(out)) return exit_failure;
-    if (!reader.clean_end()) {
-        reader.report_failure();
-        return exit_failure;
-    }
-    return exit_ok;
-}
-
 }  // namespace filter_detail
 
 // Passes the script on standard input to standard output entry by entry, in
@@ -100,10 +91,8 @@ inline int finish(const entry_reader& reader, output_stream& out) {
 template <class Rule>
 int filter_script(const Rule& rule) {
     constexpr std::size_t buffer_size = std::size_t{1} << 20;
-    widen_pipe(STDIN_FILENO);
-    widen_pipe(STDOUT_FILENO);
-    input_stream in(STDIN_FILENO, buffer_size);
-    output_stream out(STDOUT_FILENO, buffer_size);
+    input_stream in(widened(STDIN_FILENO), buffer_size);
+    output_stream out(widened(STDOUT_FILENO), buffer_size);
     entry_reader reader(in);
     script_entry entry;
     canonical_run run;
@@ -114,15 +103,15 @@ int filter_script(const Rule& rule) {
     while ((read = read_entry_run(reader, entry, run)) != read_outcome::failed) {
         if (read == read_outcome::canonical) {
             filter_detail::filter_run(out, run, rule);
-            if (out.failed()) break;
+            if (out.failed()) return finish(out);
         } else {
             int32_t new_time = entry.time;
             verdict v = rule.judge(entry.kind, entry.time, new_time);
             if (v == verdict::retime) entry.time = new_time;
-            if (v != verdict::drop && write_entry(out, entry) < 0) break;
+            if (v != verdict::drop && write_entry(out, entry) < 0) return finish(out);
         }
     }
-    return filter_detail::finish(reader, out);
+    return finish(out, reader);
 }
 
 }  // namespace cuekit

@@ -1,5 +1,7 @@
 #pragma once
 
+// The generators' random term, exactly as the plain expression forms it.
+
 #include <cmath>
 #include <cstdlib>
 

@@ -1,3 +1,6 @@
+// The near jitter, the near texts of jittered fields and when they are
+// certain (the bounds: docs/design.md, "The generators' error bounds").
+
 #include "gen/jittered_field.h"
 
 #include <bit>
@@ -20,13 +23,9 @@ constexpr double largest_near = 2147483647.0;
 
 namespace {
 
-// cos(draw / (2^31 - 1) * pi) is -sin(y) for y = draw * pi / (2^31 - 1) - pi/2,
-// |y| <= pi/2, taken by its Taylor series to the 17th power. The series
-// alternates with falling terms, so what is left out is below its first term,
-// y^19 / 19! < 4.4e-14. The rounding of the dozen operations below adds a few
-// units of 2^-53, and y itself differs from the plain expression's angle by a
-// few units of 2^-52 (which moves a cosine by no more). Together well under
-// 1e-13; the bound used is twice that, and a sweep checks every draw.
+// cos(draw / (2^31 - 1) * pi) as -sin(y), y = draw * pi / (2^31 - 1) - pi/2,
+// by its Taylor series to y^17: within near_jitter_error for every draw
+// (docs/design.md, "The generators' error bounds"; the draws sweep checks all).
 [[gnu::always_inline]] inline double near_jitter_of(int draw) {
     constexpr double step = 3.141592653589793 / 2147483647.0;
     constexpr double half_pi = 1.5707963267948966;
@@ -50,23 +49,8 @@ namespace {
 
 double near_jitter(int draw) { return near_jitter_of(draw); }
 
-// How far the exact value E = fl(o + fl(s J)) can lie from the near value
-// N = fl(o + fl(s C)), where J is the jitter, C the near jitter and
-// |J - C| <= d (d = near_jitter_error); the same holds without o.
-//
-// - Each product rounds by at most 2^-53 of itself, and |J|, |C| <= 1 + d, so
-//   |fl(s J) - fl(s C)| <= |s| (d + 2^-51).
-// - Each sum rounds by at most 2^-53 of its result, so
-//   |E - N| <= |s| (d + 2^-51) + 2^-53 (|E| + |N|), which gives
-//   |E - N| <= (1 + 2^-52) (|s| (d + 2^-51) + 2^-52 |N|).
-//
-// In millionths that is the term slack (twice the first part, which leaves
-// room for the factor and for the rounding of the slack itself) plus
-// 2^-52 (1 + 2^-52) |N| 10^6. settle rounds |N| 10^6 by at most 2^-53 of
-// itself more; both parts that grow with N together are less than half of the
-// 2^-50 |N| 10^6 it allows for them. A further 2^-30 millionths covers
-// products in the subnormal range, whose rounding is absolute (below 2^-1074),
-// and the rounding of |N| 10^6 where it is too small to matter otherwise.
+// The exact value lies within term_slack + 2^-50 |near| 10^6 + 2^-30
+// millionths of the near value (docs/design.md, "The generators' error bounds").
 jittered_field::jittered_field(double scale)
     : scale_(scale), offset_(0.0), has_offset_(false), term_slack_(std::fabs(scale) * (near_jitter_error + 0x1p-51) * 2e6) {}
 

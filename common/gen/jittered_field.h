@@ -1,44 +1,28 @@
 #pragma once
 
+// A jittered real field of a generated line: its text from a near value
+// where that is certain, from libm's value elsewhere.
+
 #include <cstdint>
 #include <cstring>
 
+#include "write/digits.h"
 #include "write/six_decimals.h"
 
 namespace cuekit {
 
 namespace detail {
 
-// The digits of near texts, written inline where the lines are put together:
-// both digits of a pair from a table at a time.
-inline constexpr char near_digit_pairs[201] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-inline void put_near_pair(char* p, uint32_t v) { std::memcpy(p, near_digit_pairs + 2 * v, 2); }
-
-// The whole part: below 100 both digits come from the table without a
-// branch, one too many below 10, which the point then overwrites.
+// The whole part of a near text, written inline where the lines are put
+// together: below 100 both digits come from the pair table without a branch,
+// one too many below 10, which the point then overwrites.
 inline char* put_near_units(char* p, uint32_t units) {
     if (units < 100) {
         bool one_digit = units < 10;
-        std::memcpy(p, near_digit_pairs + 2 * units + one_digit, 2);
+        std::memcpy(p, digit_pairs + 2 * units + one_digit, 2);
         return p + 2 - one_digit;
     }
-    int n = 3;
-    for (uint32_t rest = units / 1000; rest != 0; rest /= 10) ++n;
-    char* q = p + n;
-    for (; units >= 100; units /= 100) {
-        q -= 2;
-        put_near_pair(q, units % 100);
-    }
-    if (units >= 10) {
-        put_near_pair(q - 2, units);
-    } else {
-        q[-1] = static_cast<char>('0' + units);
-    }
-    return p + n;
+    return put_number(p, units);
 }
 
 }  // namespace detail

@@ -1,3 +1,5 @@
+// rand()'s draws: the private copy's seeding and its check against rand().
+
 #include "gen/rand_draws.h"
 
 #include <cstdlib>

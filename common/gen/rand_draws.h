@@ -1,5 +1,8 @@
 #pragma once
 
+// rand()'s values in order, from a private copy of glibc's generator once it
+// has agreed with rand() itself.
+
 #include <cstdint>
 
 namespace cuekit {

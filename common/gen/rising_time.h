@@ -1,5 +1,7 @@
 #pragma once
 
+// The text of a time that rises by the same step every line.
+
 #include <cstdint>
 #include <cstring>
 

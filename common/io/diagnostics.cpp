@@ -1,13 +1,9 @@
 #include "io/diagnostics.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <unistd.h>
-
-#include "cuekit/output_stream.h"
 
 namespace cuekit {
 
@@ -33,12 +29,6 @@ void print_message(const char* format, ...) {
     // One write, so that messages of programs sharing a terminal do not interleave.
     ssize_t ignored = ::write(STDERR_FILENO, line, length);
     (void)ignored;
-}
-
-bool flush_or_report(output_stream& out) {
-    if (out.flush()) return true;
-    print_message("write error: %s", std::strerror(out.error()));
-    return false;
 }
 
 void die_out_of_memory() {

@@ -11,10 +11,4 @@ void print_message(const char* format, ...) __attribute__((format(printf, 1, 2))
 
 [[noreturn]] void die_out_of_memory();
 
-class output_stream;
-
-// Flushes the stream; when any write of it failed, says "write error: <reason>"
-// and returns false. Every program ends its output this way.
-bool flush_or_report(output_stream& out);
-
 }  // namespace cuekit

@@ -1,6 +1,8 @@
+// The digits of large integers, limb by limb.
+
 #include "write/big_integer_digits.h"
 
-#include "write/decimal_digits.h"
+#include "write/digits.h"
 
 namespace cuekit::detail {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The digits of the integer part of reals too large for 64 bits.
+
 #include <cstdint>
 
 namespace cuekit::detail {

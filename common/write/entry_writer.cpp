@@ -1,3 +1,6 @@
+// The entry writer: integer and real fields as printf's "%d" and "%f" write
+// them, and the entry line.
+
 #include "cuekit/entry_writer.h"
 
 #include <bit>
@@ -5,7 +8,7 @@
 
 #include "write/big_integer_digits.h"
 #include "write/six_decimals.h"
-#include "write/decimal_digits.h"
+#include "write/digits.h"
 
 namespace cuekit {
 
@@ -150,11 +153,7 @@ char* put_magnitude(char* p, uint64_t m, int e) {
 }
 
 // Magnitudes of 10^6 and more, exactly, out of line: rare in a script.
-[[gnu::noinline]] char* put_long_magnitude(char* p, uint32_t magnitude) {
-    int n = detail::count_digits(magnitude);
-    detail::put_digits(p, magnitude, n);
-    return p + n;
-}
+[[gnu::noinline]] char* put_long_magnitude(char* p, uint32_t magnitude) { return detail::put_number(p, magnitude); }
 
 // Four to six digits, of 1000 to 999999, and a blank after them: three at a
 // time, the leading group without its zeros, the last one with them and with
@@ -197,11 +196,7 @@ char* put_magnitude(char* p, uint64_t m, int e) {
 // digit table, and 1000 to 999999 (times, durations) three digits at a time.
 [[gnu::always_inline]] inline char* put_field(char* p, int32_t value) {
     auto magnitude = static_cast<uint32_t>(value);
-    if (magnitude + 99 < 199) {
-        uint64_t text = detail::small_fields.text[magnitude + 99];
-        std::memcpy(p, &text, 8);
-        return p + (text >> 56);
-    }
+    if (magnitude + 99 < 199) return detail::put_small_field(p, value);
     if (magnitude - 1000 < 999000) return put_thousands_field(p, magnitude);
     if (magnitude < 1000) {
         uint32_t lead = detail::leading_triples.text[magnitude];
@@ -240,9 +235,7 @@ char* format_int(char* p, int32_t value) {
         *p++ = '-';
         magnitude = 0u - magnitude;
     }
-    int n = detail::count_digits(magnitude);
-    detail::put_digits(p, magnitude, n);
-    return p + n;
+    return detail::put_number(p, magnitude);
 }
 
 char* format_real(char* p, double value) {

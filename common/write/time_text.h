@@ -1,10 +1,13 @@
 #pragma once
 
+// The "%d" text of a time, written where the rest of its line is text already.
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "write/digit_triples.h"
+#include "write/digits.h"
 
 namespace cuekit {
 
@@ -32,21 +35,6 @@ inline uint64_t eight_digits(uint32_t n) {
     return (low_digits << 8 | high_digits) + 0x3030303030303030u;
 }
 
-inline int decimal_digits(uint32_t v) {
-    return 1 + (v >= 10) + (v >= 100) + (v >= 1000) + (v >= 10000) + (v >= 100000) + (v >= 1000000) +
-           (v >= 10000000) + (v >= 100000000) + (v >= 1000000000);
-}
-
-inline char* put_digits_portable(char* p, uint32_t v) {
-    char* end = p + decimal_digits(v);
-    char* q = end;
-    do {
-        *--q = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    return end;
-}
-
 }  // namespace time_text_detail
 
 // Writes the text at p and returns its end. Its stores reach at most 11 bytes
@@ -60,7 +48,7 @@ inline char* format_time(char* p, uint32_t bits) {
         v = 0u - bits;  // the magnitude, 2147483648 included
     }
     if constexpr (std::endian::native != std::endian::little) {
-        return put_digits_portable(p, v);
+        return detail::put_number(p, v);
     } else {
         if (v < 1000000) {
             // The usual times: three digits at a time from the triple tables,

@@ -1,6 +1,7 @@
 #pragma once
 
-// Decimal digit writing shared by the integer and real formatters. Digits go
+// Decimal digits, the one place they are counted and written: the writer's
+// fields, the generators' near texts and coordinates, the times. Digits go
 // out two at a time from a table of the hundred pairs "00".."99", which halves
 // the divisions a plain digit loop needs.
 
@@ -44,6 +45,15 @@ struct small_field_texts {
     }
 };
 inline constexpr small_field_texts small_fields;
+
+// Writes "%d " of v (from -99 to 99) at p and returns its end: one lookup
+// and one store of eight bytes, of which those past the end hold garbage
+// for what follows to overwrite.
+inline char* put_small_field(char* p, int32_t v) {
+    uint64_t text = small_fields.text[v + 99];
+    std::memcpy(p, &text, 8);
+    return p + (text >> 56);
+}
 
 // Writes the two digits of v (below 100) at p.
 inline void put_pair(char* p, uint32_t v) { std::memcpy(p, digit_pairs + 2 * v, 2); }
@@ -93,6 +103,13 @@ inline void put_digits(char* p, uint64_t v, int n) {
     } else {
         q[-1] = static_cast<char>('0' + v);
     }
+}
+
+// Writes the digits of v at p and returns their end.
+inline char* put_number(char* p, uint64_t v) {
+    int n = count_digits(v);
+    put_digits(p, v, n);
+    return p + n;
 }
 
 // Writes v (below 10^6) as exactly six digits, leading zeros kept.

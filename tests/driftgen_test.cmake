@@ -1,1 +1,0 @@
-cuekit_test(driftgen_test DEPENDS driftgen driftgen_baseline)

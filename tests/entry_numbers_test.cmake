@@ -1,1 +1,0 @@
-cuekit_test(entry_numbers_test)

@@ -1,1 +1,0 @@
-cuekit_test(real_conversion_test)

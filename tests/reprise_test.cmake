@@ -1,5 +1,0 @@
-if(TARGET reprise_baseline)
-  cuekit_test(reprise_test DEPENDS reprise reprise_baseline)
-else()
-  cuekit_test(reprise_test DEPENDS reprise)
-endif()
