@@ -20,26 +20,27 @@ const cuekit::program_info info = {
     "  <zx>     the centre of zx: each zx lies within 0.04 of it\n"
     "  <zy>     the centre of zy: each zy lies within 0.04 of it\n"
     "example: driftgen 100 40 0 350 0.3 0.3   (four entries, at the times 0, 100, 200 and 300)\n",
+    6,
+    false,
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    cuekit::handle_standard_options(argc, argv, info);
-    if (argc < 7) cuekit::usage_error(info);
+    const cuekit::argument_list args = cuekit::take_arguments(argc, argv, info);
 
     drift_settings settings;
-    settings.t = cuekit::int_argument(argv[1], "<t>");
-    settings.d = cuekit::int_argument(argv[2], "<d>");
-    settings.start = cuekit::int_argument(argv[3], "<start>");
-    settings.len = cuekit::int_argument(argv[4], "<len>");
-    settings.zx = cuekit::real_argument(argv[5]);
-    settings.zy = cuekit::real_argument(argv[6]);
+    settings.t = cuekit::int_argument(args.text[0], "<t>");
+    settings.d = cuekit::int_argument(args.text[1], "<d>");
+    settings.start = cuekit::int_argument(args.text[2], "<start>");
+    settings.len = cuekit::int_argument(args.text[3], "<len>");
+    settings.zx = cuekit::real_argument(args.text[4], "<zx>");
+    settings.zy = cuekit::real_argument(args.text[5], "<zy>");
 
     if (settings.start >= settings.len) return cuekit::exit_ok;
     // Otherwise a step of 0 or below would never reach <len>.
     if (settings.t <= 0) {
-        cuekit::print_message("<t> must be above 0 when <start> is below <len>: %s", argv[1]);
+        cuekit::print_message("<t> must be above 0 when <start> is below <len>: %s", args.text[0]);
         return cuekit::exit_usage;
     }
 

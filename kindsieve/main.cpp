@@ -20,11 +20,13 @@ const cuekit::program_info info = {
     "Copies a script from standard input to standard output, dropping every entry whose kind\n"
     "is 10 or more and whose time is 14300 or more. It takes no arguments; any given are ignored.\n"
     "example: orbitgen 14000 50 7 1000 | kindsieve\n",
+    0,
+    true,
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    cuekit::handle_standard_options(argc, argv, info);
+    cuekit::take_arguments(argc, argv, info);
     return cuekit::filter_script(kind_cut{});
 }

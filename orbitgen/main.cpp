@@ -17,18 +17,19 @@ constexpr cuekit::program_info info = {
     "  <d>      value of the d field of every entry\n"
     "  <len>    steps are taken while the time elapsed since <start> is below <len>\n"
     "example: orbitgen 500 50 7 300    (6 steps from time 500, 10 entries, d 7)\n",
+    4,
+    false,
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    cuekit::handle_standard_options(argc, argv, info);
-    if (argc < 5) cuekit::usage_error(info);
+    const cuekit::argument_list args = cuekit::take_arguments(argc, argv, info);
     const cuekit::orbit_settings settings = {
-        cuekit::int_argument(argv[1], "<start>"),
-        cuekit::int_argument(argv[2], "<t>"),
-        cuekit::int_argument(argv[3], "<d>"),
-        cuekit::int_argument(argv[4], "<len>"),
+        cuekit::int_argument(args.text[0], "<start>"),
+        cuekit::int_argument(args.text[1], "<t>"),
+        cuekit::int_argument(args.text[2], "<d>"),
+        cuekit::int_argument(args.text[3], "<len>"),
     };
     if (cuekit::orbit_never_ends(settings)) {
         cuekit::print_message("<t> must be above 0 when <len> is above 0 (got <t> %d)", settings.t);

@@ -26,13 +26,14 @@ const cuekit::program_info info = {
     "is above 7999 earlier by the amount; all other entries pass unchanged.\n"
     "  <amount>  integer subtracted from those times (a negative amount moves them later)\n"
     "example: orbitgen 0 50 7 20000 | pullback 1000\n",
+    1,
+    true,
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    cuekit::handle_standard_options(argc, argv, info);
-    if (argc < 2) cuekit::usage_error(info);
-    int32_t amount = cuekit::int_argument(argv[1], "<amount>");
+    const cuekit::argument_list args = cuekit::take_arguments(argc, argv, info);
+    int32_t amount = cuekit::int_argument(args.text[0], "<amount>");
     return cuekit::filter_script(pull_back{static_cast<uint32_t>(amount)});
 }

@@ -18,15 +18,16 @@ const cuekit::program_info info = {
     "  <time>  time of the earliest entry in the first copy\n"
     "  <num>   number of copies; each starts one period (the script's time span plus 25) after the one before\n"
     "example: orbitgen 0 10 40 100 | reprise 1000 3\n",
+    2,
+    true,
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    cuekit::handle_standard_options(argc, argv, info);
-    if (argc < 3) cuekit::usage_error(info);
-    int32_t first_time = cuekit::int_argument(argv[1], "<time>");
-    int32_t copies = cuekit::int_argument(argv[2], "<num>");
+    const cuekit::argument_list args = cuekit::take_arguments(argc, argv, info);
+    int32_t first_time = cuekit::int_argument(args.text[0], "<time>");
+    int32_t copies = cuekit::int_argument(args.text[1], "<num>");
 
     cuekit::loaded_script script;
     cuekit::input_stream in(STDIN_FILENO);

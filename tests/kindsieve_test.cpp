@@ -45,8 +45,10 @@ TEST(Kindsieve, DropsHighKindsFromTheCutOffOn) {
         {"all dropped", {}, line(10, 20000) + line(11, 20000), "", "", 0},
         {"all pass", {}, line(0, 1) + line(9, 20000) + line(1, 14300) + line(9, 2147483647),
          line(0, 1) + line(9, 20000) + line(1, 14300) + line(9, 2147483647), "", 0},
-        {"arguments are ignored", {"10", "-5", "x"}, line(10, 14300) + line(9, 14300), line(9, 14300), "", 0},
-        {"an option after the first argument is just an argument", {"1", "--help"}, line(9, 1), line(9, 1), "", 0},
+        {"arguments are ignored", {"10", "-5", "x"}, line(10, 14300) + line(9, 14300), line(9, 14300),
+         "kindsieve: ignoring extra argument '10': scripts are read from standard input\nkindsieve: ignoring extra argument '-5': scripts are read from standard input\nkindsieve: ignoring extra argument 'x': scripts are read from standard input\n", 0},
+        {"an option after the first argument is just an argument", {"1", "--help"}, line(9, 1), line(9, 1),
+         "kindsieve: ignoring extra argument '1': scripts are read from standard input\nkindsieve: ignoring extra argument '--help': scripts are read from standard input\n", 0},
         {"empty input", {}, "", "", "", 0},
         {"white space only", {}, "\n \t\r\n\v\f", "", "", 0},
     });

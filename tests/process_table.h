@@ -19,16 +19,28 @@ struct process_case {
     int status;
 };
 
+inline void expect_row(const std::string& program, const process_case& row) {
+    run_options options;
+    options.stdin_text = row.in;
+    run_result r = run_program(program_path(program), row.args, options);
+    EXPECT_TRUE(r.out == row.out && r.err == row.err && r.status == row.status && r.signal == 0)
+        << program << ": " << row.what << "\n--- input ---\n" << row.in << "\n--- expected stdout ---\n" << row.out
+        << "\n--- expected stderr ---\n" << row.err << "\n--- expected status " << row.status << "\n"
+        << describe(r);
+}
+
 inline void expect_rows(const std::string& program, const std::vector<process_case>& rows) {
-    for (const process_case& row : rows) {
-        run_options options;
-        options.stdin_text = row.in;
-        run_result r = run_program(program_path(program), row.args, options);
-        EXPECT_TRUE(r.out == row.out && r.err == row.err && r.status == row.status && r.signal == 0)
-            << row.what << "\n--- input ---\n" << row.in << "\n--- expected stdout ---\n" << row.out
-            << "\n--- expected stderr ---\n" << row.err << "\n--- expected status " << row.status << "\n"
-            << describe(r);
-    }
+    for (const process_case& row : rows) expect_row(program, row);
+}
+
+// A row of a table that runs more than one program.
+struct program_case {
+    const char* program;
+    process_case row;
+};
+
+inline void expect_rows(const std::vector<program_case>& rows) {
+    for (const program_case& c : rows) expect_row(c.program, c.row);
 }
 
 }  // namespace cuekit::testing

@@ -56,12 +56,14 @@ TEST(Pullback, MovesTimesAboveTheBound) {
 
 TEST(Pullback, ConvertsTheAmountAsAtoiDoes) {
     expect_rows("pullback", {
-        {"letters", {"abc"}, lines({8000, 7999}), lines({8000, 7999}), "", 0},
-        {"empty text", {""}, lines({9000}), lines({9000}), "", 0},
-        {"a leading number", {"12abc"}, lines({8000}), lines({7988}), "", 0},
+        {"letters", {"abc"}, lines({8000, 7999}), lines({8000, 7999}), "pullback: <amount> 'abc' is not a number; read as 0\n", 0},
+        {"empty text", {""}, lines({9000}), lines({9000}), "pullback: <amount> '' is not a number; read as 0\n", 0},
+        {"a leading number", {"12abc"}, lines({8000}), lines({7988}), "pullback: <amount> '12abc' is not a number; read as 12\n", 0},
         {"white space and a sign", {" \t+5"}, lines({8000}), lines({7995}), "", 0},
-        {"a real gives the digits before its point", {"2.9"}, lines({8000}), lines({7998}), "", 0},
-        {"later arguments ignored", {"1000", "77", "--help"}, lines({8000}), lines({7000}), "", 0},
+        {"a real gives the digits before its point", {"2.9"}, lines({8000}), lines({7998}),
+         "pullback: <amount> '2.9' is not a number; read as 2\n", 0},
+        {"later arguments ignored", {"1000", "77", "--help"}, lines({8000}), lines({7000}),
+         "pullback: ignoring extra argument '77': scripts are read from standard input\npullback: ignoring extra argument '--help': scripts are read from standard input\n", 0},
         {"no argument", {}, lines({8000}), "", "usage: pullback <amount>\n", 2},
         {"above the range", {"2147483648"}, lines({8000}), "", "pullback: <amount> out of range: 2147483648\n", 2},
         {"below the range", {"-2147483649"}, lines({8000}), "", "pullback: <amount> out of range: -2147483649\n", 2},
