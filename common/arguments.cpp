@@ -27,6 +27,14 @@ void write_text(int fd, const char* text) {
     }
 }
 
+// What --version says after the version line: who holds the copyright and
+// the licence, as GNU programs say it.
+constexpr const char* licence_lines =
+    "Copyright (C) 2026 the cuekit developers\n"
+    "License MIT: <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // An argument's text as it goes into a one-line message: control characters,
@@ -74,6 +82,7 @@ void handle_standard_options(int argc, char** argv, const program_info& info) {
         std::fputs(info.help, stdout);
     } else {
         std::printf("%s (cuekit) %s\n", info.name, CUEKIT_VERSION);
+        std::fputs(licence_lines, stdout);
     }
     if (std::fclose(stdout) != 0) {
         print_message("write error: %s", std::strerror(errno));

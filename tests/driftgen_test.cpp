@@ -181,7 +181,10 @@ TEST(DriftgenUsage, HelpAndVersion) {
     EXPECT_EQ(version.status, 0) << describe(version);
     EXPECT_EQ(version.err, "");
     EXPECT_EQ(version.out.rfind("driftgen (cuekit) ", 0), 0u) << version.out;
-    EXPECT_EQ(lines_of(version.out).size(), 1u) << version.out;
+    // The version line, then the copyright and the licence.
+    EXPECT_EQ(lines_of(version.out).size(), 5u) << version.out;
+    EXPECT_NE(version.out.find("\nLicense MIT: <https://opensource.org/licenses/MIT>\n"), std::string::npos)
+        << version.out;
 
     // Only as the first argument: elsewhere it is a number that atoi reads as 0.
     run_result as_d = driftgen({"100", "--help", "0", "100", "0", "0"});

@@ -41,7 +41,7 @@ if [[ -n $layout ]]; then
 fi
 
 for program in "${programs[@]}"; do
-  answer=$("$stage/bin/$program" --version 2>&1)
+  answer=$("$stage/bin/$program" --version 2>&1 | head -1)
   if [[ $answer != "$program (cuekit) $version" ]]; then
     printf 'installed %s --version: "%s"\n' "$program" "$answer"
     failed=1

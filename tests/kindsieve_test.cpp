@@ -109,7 +109,11 @@ TEST(Kindsieve, StandardOptions) {
     EXPECT_NE(help.out.find("example: "), std::string::npos) << help.out;
 
     run_result version = run_program(program_path("kindsieve"), {"--version", "x"});
-    EXPECT_EQ(version.out, "kindsieve (cuekit) " CUEKIT_VERSION "\n");
+    EXPECT_EQ(version.out, "kindsieve (cuekit) " CUEKIT_VERSION "\n"
+                           "Copyright (C) 2026 the cuekit developers\n"
+                           "License MIT: <https://opensource.org/licenses/MIT>\n"
+                           "This is free software: you are free to change and redistribute it.\n"
+                           "There is NO WARRANTY, to the extent permitted by law.\n");
     EXPECT_EQ(version.err, "");
     EXPECT_EQ(version.status, 0);
 }

@@ -460,10 +460,13 @@ TEST(OrbitgenArguments, VersionNamesTheProgramAndSuite) {
     EXPECT_EQ(r.err, "");
     const std::string prefix = "orbitgen (cuekit) ";
     ASSERT_EQ(r.out.substr(0, prefix.size()), prefix) << r.out;
-    std::string version = r.out.substr(prefix.size());
+    std::string version = r.out.substr(prefix.size(), r.out.find('\n') + 1 - prefix.size());
     EXPECT_TRUE(version.size() >= 6 && version.back() == '\n' && std::isdigit(version[0]) &&
                 version.find_first_not_of("0123456789.") == version.size() - 1)
         << r.out;
+    // Then who holds the copyright, and the licence.
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1, 41), "Copyright (C) 2026 the cuekit developers\n") << r.out;
+    EXPECT_NE(r.out.find("\nLicense MIT: <https://opensource.org/licenses/MIT>\n"), std::string::npos) << r.out;
 }
 
 // ---------------------------------------------------------------------------
