@@ -7,23 +7,19 @@ include(CMakePackageConfigHelpers)
 
 set(CUEKIT_PROGRAMS orbitgen driftgen reprise pullback kindsieve)
 
-# The pages carry the project version in their footer. Every page is
-# configured, so that all of them can be checked; a program's page and
-# completion are installed with the program.
-set(CUEKIT_MAN_BUILD_DIR ${CMAKE_BINARY_DIR}/man)
-foreach(page IN LISTS CUEKIT_PROGRAMS)
-  configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1 ${CUEKIT_MAN_BUILD_DIR}/${page}.1 @ONLY)
-endforeach()
-configure_file(${PROJECT_SOURCE_DIR}/man/cuekit-script.5 ${CUEKIT_MAN_BUILD_DIR}/cuekit-script.5 @ONLY)
+# The pages are installed as they stand in the source tree, which they read
+# right from: they carry a date, not the version (--version says that). A
+# program's page and completion are installed with the program.
+set(CUEKIT_MAN_DIR ${PROJECT_SOURCE_DIR}/man)
 
 foreach(program IN LISTS CUEKIT_PROGRAMS)
   if(TARGET ${program})
-    install(FILES ${CUEKIT_MAN_BUILD_DIR}/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${CUEKIT_MAN_DIR}/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${PROJECT_SOURCE_DIR}/completions/${program}
             DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
   endif()
 endforeach()
-install(FILES ${CUEKIT_MAN_BUILD_DIR}/cuekit-script.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
+install(FILES ${CUEKIT_MAN_DIR}/cuekit-script.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 
 set(CUEKIT_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/cuekit)
 set_target_properties(cuekit_common PROPERTIES EXPORT_NAME common)

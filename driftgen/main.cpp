@@ -11,15 +11,16 @@ namespace {
 const cuekit::program_info info = {
     "driftgen",
     "usage: driftgen <t> <d> <start> <len> <zx> <zy>\n",
-    "Writes entries of kind 6 to 8 at the point (0, 0), one for each time from <start>\n"
-    "in steps of <t> while the time is below <len>, with angle, zx and zy jittered.\n"
+    "Writes entries of kind 6 to 8 at the point (0, 0), one for each time from\n"
+    "<start> in steps of <t> while the time is below <len>, with angle, zx and zy\n"
+    "jittered.\n"
     "  <t>      step between the times of successive entries, above 0\n"
     "  <d>      the d value of every entry\n"
     "  <start>  the time of the first entry\n"
     "  <len>    the end of the time range, exclusive: every entry's time is below it\n"
     "  <zx>     the centre of zx: each zx lies within 0.04 of it\n"
     "  <zy>     the centre of zy: each zy lies within 0.04 of it\n"
-    "example: driftgen 100 40 0 350 0.3 0.3   (four entries, at the times 0, 100, 200 and 300)\n",
+    "example: driftgen 100 40 0 350 0.3 0.3   (four entries: times 0, 100, 200, 300)\n",
     6,
     false,
 };

@@ -11,7 +11,8 @@ namespace {
 constexpr cuekit::program_info info = {
     "orbitgen",
     "usage: orbitgen <start> <t> <d> <len>\n",
-    "Writes entries on a circle of radius 50 that turns once every 25 steps, with random jitter.\n"
+    "Writes entries on a circle of radius 50 that turns once every 25 steps, with\n"
+    "random jitter.\n"
     "  <start>  time of the first step\n"
     "  <t>      time from one step to the next (above 0 unless <len> is 0 or below)\n"
     "  <d>      value of the d field of every entry\n"

@@ -22,9 +22,9 @@ struct pull_back {
 const cuekit::program_info info = {
     "pullback",
     "usage: pullback <amount>\n",
-    "Copies a script from standard input to standard output and moves every entry whose time\n"
-    "is above 7999 earlier by the amount; all other entries pass unchanged.\n"
-    "  <amount>  integer subtracted from those times (a negative amount moves them later)\n"
+    "Copies a script from standard input to standard output and moves every entry\n"
+    "whose time is above 7999 earlier by the amount; all others pass unchanged.\n"
+    "  <amount>  integer subtracted from those times (negative: moves them later)\n"
     "example: orbitgen 0 50 7 20000 | pullback 1000\n",
     1,
     true,

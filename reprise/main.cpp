@@ -14,9 +14,11 @@ namespace {
 const cuekit::program_info info = {
     "reprise",
     "usage: reprise <time> <num>\n",
-    "Reads a whole script from standard input and writes it <num> times back to back.\n"
+    "Reads a whole script from standard input and writes it <num> times, back to\n"
+    "back.\n"
     "  <time>  time of the earliest entry in the first copy\n"
-    "  <num>   number of copies; each starts one period (the script's time span plus 25) after the one before\n"
+    "  <num>   number of copies; each starts one period after the one before\n"
+    "The period is the script's highest time minus its lowest, plus 25.\n"
     "example: orbitgen 0 10 40 100 | reprise 1000 3\n",
     2,
     true,

@@ -48,11 +48,9 @@ for program in "${programs[@]}"; do
   fi
 done
 
+# The pages are those of the source tree, byte for byte.
 for page in "$stage"/share/man/man1/*.1 "$stage"/share/man/man5/*.5; do
-  if ! head -1 "$page" | grep -q "\"cuekit $version\""; then
-    printf '%s: the title line does not name cuekit %s:\n%s\n' "$page" "$version" "$(head -1 "$page")"
-    failed=1
-  fi
+  cmp -s "$page" "$source/man/${page##*/}" || { echo "installed ${page##*/} differs from man/${page##*/}"; failed=1; }
 done
 
 for header in "$source"/common/include/cuekit/*.h; do

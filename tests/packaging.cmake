@@ -1,5 +1,6 @@
 # What a user gets from an install: the manual pages (they render without a
-# warning, and each program's SYNOPSIS is its usage line), the completions,
+# warning, mandoc finds nothing to fault, and each program's SYNOPSIS is its
+# usage line), --help that fits the terminal, the completions,
 # the installed layout, a program built against the installed library, and
 # the packages. A test whose tool is missing reports itself skipped.
 
@@ -13,8 +14,19 @@ endforeach()
 
 foreach(page IN LISTS CUEKIT_PAGES)
   add_test(NAME man_page_renders.${page}
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/man_page_test.sh ${CMAKE_BINARY_DIR}/man/${page})
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/man_page_test.sh ${PROJECT_SOURCE_DIR}/man/${page})
   set_tests_properties(man_page_renders.${page} PROPERTIES SKIP_RETURN_CODE 77)
+endforeach()
+
+foreach(page IN LISTS CUEKIT_PAGES)
+  add_test(NAME man_page_lint.${page}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/man_lint_test.sh ${PROJECT_SOURCE_DIR}/man/${page})
+  set_tests_properties(man_page_lint.${page} PROPERTIES SKIP_RETURN_CODE 77)
+endforeach()
+
+foreach(program IN LISTS CUEKIT_PRESENT_PROGRAMS)
+  add_test(NAME help_width.${program}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/help_width_test.sh $<TARGET_FILE:${program}>)
 endforeach()
 
 # kindsieve takes no arguments, so it has no usage path to compare.
@@ -25,7 +37,7 @@ foreach(program IN LISTS CUEKIT_PRESENT_PROGRAMS)
   endif()
   add_test(NAME man_synopsis.${program}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/man_synopsis_test.sh
-                   ${CMAKE_BINARY_DIR}/man/${program}.1 $<TARGET_FILE:${program}> ${has_usage_path})
+                   ${PROJECT_SOURCE_DIR}/man/${program}.1 $<TARGET_FILE:${program}> ${has_usage_path})
   set_tests_properties(man_synopsis.${program} PROPERTIES SKIP_RETURN_CODE 77)
 endforeach()
 
