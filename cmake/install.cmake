@@ -1,24 +1,45 @@
 # What an install gives besides the programs (each program installs itself):
-# the manual pages, the bash completions, and the common library with its
-# headers and a CMake package, for programs of one's own that read and write
-# scripts (find_package(cuekit), then link cuekit::common).
+# the manual pages, the bash, zsh and fish completions, and the common library
+# with its headers and a CMake package, for programs of one's own that read
+# and write scripts (find_package(cuekit), then link cuekit::common).
 
 include(CMakePackageConfigHelpers)
-
-set(CUEKIT_PROGRAMS orbitgen driftgen reprise pullback kindsieve)
 
 # The pages are installed as they stand in the source tree, which they read
 # right from: they carry a date, not the version (--version says that). A
 # program's page and completion are installed with the program.
 set(CUEKIT_MAN_DIR ${PROJECT_SOURCE_DIR}/man)
 
+# bash wants a file for each program; fish too, and one file serves them all,
+# named for each; zsh takes one function for all, its #compdef line naming
+# the programs. Debian's zsh looks in vendor-completions (site-functions is
+# where a zsh built by hand looks under /usr/local).
+set(CUEKIT_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions
+    CACHE STRING "Where the zsh completion function is installed, below the prefix")
+set(CUEKIT_FISH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d
+    CACHE STRING "Where the fish completions are installed, below the prefix")
+mark_as_advanced(CUEKIT_ZSH_COMPLETION_DIR CUEKIT_FISH_COMPLETION_DIR)
+
+set(CUEKIT_INSTALLED_PROGRAMS "")
 foreach(program IN LISTS CUEKIT_PROGRAMS)
   if(TARGET ${program})
+    list(APPEND CUEKIT_INSTALLED_PROGRAMS ${program})
     install(FILES ${CUEKIT_MAN_DIR}/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${PROJECT_SOURCE_DIR}/completions/${program}
             DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+    install(FILES ${PROJECT_SOURCE_DIR}/completions/cuekit.fish
+            DESTINATION ${CUEKIT_FISH_COMPLETION_DIR} RENAME ${program}.fish)
   endif()
 endforeach()
+
+# The zsh function as in the tree, its #compdef line naming the programs built.
+set(CUEKIT_COMPLETIONS_BUILD_DIR ${CMAKE_BINARY_DIR}/completions)
+file(READ ${PROJECT_SOURCE_DIR}/completions/_cuekit zsh_function)
+list(JOIN CUEKIT_INSTALLED_PROGRAMS " " zsh_commands)
+string(REGEX REPLACE "^#compdef [^\n]*" "#compdef ${zsh_commands}" zsh_function "${zsh_function}")
+file(CONFIGURE OUTPUT ${CUEKIT_COMPLETIONS_BUILD_DIR}/_cuekit CONTENT "${zsh_function}" @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/completions/_cuekit)
+install(FILES ${CUEKIT_COMPLETIONS_BUILD_DIR}/_cuekit DESTINATION ${CUEKIT_ZSH_COMPLETION_DIR})
 install(FILES ${CUEKIT_MAN_DIR}/cuekit-script.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 
 set(CUEKIT_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/cuekit)

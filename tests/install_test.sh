@@ -19,7 +19,9 @@ expected=$(
     echo "bin/$program"
     echo "share/man/man1/$program.1"
     echo "share/bash-completion/completions/$program"
+    echo "share/fish/vendor_completions.d/$program.fish"
   done
+  echo share/zsh/vendor-completions/_cuekit
   echo share/man/man5/cuekit-script.5
   for header in "$source"/common/include/cuekit/*.h; do
     echo "include/cuekit/${header##*/}"

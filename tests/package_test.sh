@@ -24,7 +24,9 @@ expected_files() {
     echo "$prefix/bin/$program"
     echo "$prefix/share/man/man1/$program.1"
     echo "$prefix/share/bash-completion/completions/$program"
+    echo "$prefix/share/fish/vendor_completions.d/$program.fish"
   done
+  echo "$prefix/share/zsh/vendor-completions/_cuekit"
   echo "$prefix/share/man/man5/cuekit-script.5"
   for header in "$source"/common/include/cuekit/*.h; do
     echo "$prefix/include/cuekit/${header##*/}"

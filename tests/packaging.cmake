@@ -6,7 +6,7 @@
 
 set(CUEKIT_PAGES orbitgen.1 driftgen.1 reprise.1 pullback.1 kindsieve.1 cuekit-script.5)
 set(CUEKIT_PRESENT_PROGRAMS "")
-foreach(program orbitgen driftgen reprise pullback kindsieve)
+foreach(program IN LISTS CUEKIT_PROGRAMS)
   if(TARGET ${program})
     list(APPEND CUEKIT_PRESENT_PROGRAMS ${program})
   endif()
@@ -43,6 +43,24 @@ endforeach()
 
 add_test(NAME completions
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/completion_test.sh ${PROJECT_SOURCE_DIR}/completions)
+
+set(bash_completions "")
+foreach(program IN LISTS CUEKIT_PRESENT_PROGRAMS)
+  list(APPEND bash_completions ${PROJECT_SOURCE_DIR}/completions/${program})
+endforeach()
+add_test(NAME completions_shellcheck
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/shellcheck_test.sh ${bash_completions})
+set_tests_properties(completions_shellcheck PROPERTIES SKIP_RETURN_CODE 77)
+
+# zsh completes from the function as the build writes it, fish from the one
+# file that is installed under each program's name.
+add_test(NAME completions_zsh
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/shell_completion_test.sh zsh ${CUEKIT_COMPLETIONS_BUILD_DIR}
+                 ${CMAKE_RUNTIME_OUTPUT_DIRECTORY} ${CUEKIT_PRESENT_PROGRAMS})
+add_test(NAME completions_fish
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/shell_completion_test.sh fish ${PROJECT_SOURCE_DIR}/completions
+                 ${CMAKE_RUNTIME_OUTPUT_DIRECTORY} ${CUEKIT_PRESENT_PROGRAMS})
+set_tests_properties(completions_zsh completions_fish PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 
 # Installing and packaging both run the build tree's install script, so they
 # take turns.
