@@ -17,12 +17,12 @@ fi
 expected=$(
   for program in "${programs[@]}"; do
     echo "bin/$program"
-    echo "share/man/man1/$program.1"
+    echo "share/man/man1/$program.1.gz"
     echo "share/bash-completion/completions/$program"
     echo "share/fish/vendor_completions.d/$program.fish"
   done
   echo share/zsh/vendor-completions/_cuekit
-  echo share/man/man5/cuekit-script.5
+  echo share/man/man5/cuekit-script.5.gz
   for header in "$source"/common/include/cuekit/*.h; do
     echo "include/cuekit/${header##*/}"
   done
@@ -31,6 +31,7 @@ expected=$(
   echo lib/cmake/cuekit/cuekitConfigVersion.cmake
   echo lib/cmake/cuekit/cuekitTargets.cmake
   echo "lib/cmake/cuekit/cuekitTargets-<config>.cmake"
+  echo lib/pkgconfig/cuekit.pc
 )
 # The file of the build's own configuration takes that configuration's name.
 actual=$(cd "$stage" && find . ! -type d | sed 's|^\./||; s|cuekitTargets-[a-z]*\.cmake$|cuekitTargets-<config>.cmake|')
@@ -50,9 +51,11 @@ for program in "${programs[@]}"; do
   fi
 done
 
-# The pages are those of the source tree, byte for byte.
-for page in "$stage"/share/man/man1/*.1 "$stage"/share/man/man5/*.5; do
-  cmp -s "$page" "$source/man/${page##*/}" || { echo "installed ${page##*/} differs from man/${page##*/}"; failed=1; }
+# The pages are those of the source tree, byte for byte once uncompressed.
+for page in "$stage"/share/man/man1/*.1.gz "$stage"/share/man/man5/*.5.gz; do
+  name=${page##*/}
+  name=${name%.gz}
+  gzip -dc "$page" | cmp -s - "$source/man/$name" || { echo "installed $name differs from man/$name"; failed=1; }
 done
 
 for header in "$source"/common/include/cuekit/*.h; do
@@ -68,7 +71,7 @@ if command -v man >/dev/null; then
   for page in "${pages[@]}"; do
     read -r section name <<<"$page"
     found=$(man -M "$stage/share/man" -w "$section" "$name" 2>&1)
-    want="$stage/share/man/man$section/$name.$section"
+    want="$stage/share/man/man$section/$name.$section.gz"
     if [[ $found != "$want" ]]; then
       printf 'man -w %s %s: "%s", not %s\n' "$section" "$name" "$found" "$want"
       failed=1

@@ -81,9 +81,21 @@ add_test(NAME find_package_consumer
                  ${stage} ${CMAKE_CURRENT_SOURCE_DIR}/consumer ${CMAKE_CURRENT_BINARY_DIR}/packaging/consumer
                  ${CMAKE_CXX_COMPILER} "${consumer_flags}")
 set_tests_properties(find_package_consumer PROPERTIES FIXTURES_REQUIRED cuekit_stage)
+add_test(NAME pkgconfig_consumer
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/pkgconfig_consumer_test.sh
+                 ${stage} ${CMAKE_CURRENT_SOURCE_DIR}/consumer ${CMAKE_CURRENT_BINARY_DIR}/packaging/pkgconfig_consumer
+                 ${CMAKE_CXX_COMPILER} "${consumer_flags}")
+set_tests_properties(pkgconfig_consumer PROPERTIES FIXTURES_REQUIRED cuekit_stage SKIP_RETURN_CODE 77)
 
 add_test(NAME packages
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package_test.sh
                  ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/packaging/packages ${PROJECT_SOURCE_DIR}
                  ${PROJECT_VERSION} ${CUEKIT_PRESENT_PROGRAMS})
 set_tests_properties(packages PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK cuekit_install)
+
+# The packages as the package preset makes them, from a build of their own,
+# checked by lintian.
+add_test(NAME packages_lintian
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/lintian_test.sh ${PROJECT_SOURCE_DIR}
+                 ${CMAKE_CURRENT_BINARY_DIR}/packaging/lintian)
+set_tests_properties(packages_lintian PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
