@@ -32,9 +32,14 @@ add_custom_target(cuekit_man_pages ALL DEPENDS ${CUEKIT_MAN_PAGES})
 
 # bash wants a file for each program; fish too, and one file serves them all,
 # named for each; zsh takes one function for all, its #compdef line naming
-# the programs. Debian's zsh looks in vendor-completions (site-functions is
-# where a zsh built by hand looks under /usr/local).
-set(CUEKIT_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions
+# the programs. Debian's zsh looks below /usr in vendor-completions, and
+# below /usr/local in site-functions, as zsh does anywhere.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(zsh_directory vendor-completions)
+else()
+  set(zsh_directory site-functions)
+endif()
+set(CUEKIT_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/${zsh_directory}
     CACHE STRING "Where the zsh completion function is installed, below the prefix")
 set(CUEKIT_FISH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d
     CACHE STRING "Where the fish completions are installed, below the prefix")

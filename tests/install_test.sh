@@ -2,7 +2,8 @@
 # install_test.sh <build dir> <stage> <source dir> <version> <program>...:
 # installs the build into an empty staging prefix and checks that it holds
 # exactly the expected files, that the installed programs run, and that man
-# finds the installed pages.
+# finds the installed pages. CUEKIT_ZSH_COMPLETION_DIR, in the environment, is
+# where the build puts the zsh function.
 set -u
 build=$1 stage=$2 source=$3 version=$4
 shift 4
@@ -21,7 +22,7 @@ expected=$(
     echo "share/bash-completion/completions/$program"
     echo "share/fish/vendor_completions.d/$program.fish"
   done
-  echo share/zsh/vendor-completions/_cuekit
+  echo "$CUEKIT_ZSH_COMPLETION_DIR/_cuekit"
   echo share/man/man5/cuekit-script.5.gz
   for header in "$source"/common/include/cuekit/*.h; do
     echo "include/cuekit/${header##*/}"

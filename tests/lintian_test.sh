@@ -25,6 +25,20 @@ if ((${#debs[@]} != 2)); then
   exit 1
 fi
 
+# Where Debian's tools and shells look: the library's build files below the
+# multiarch directory, the zsh function where Debian's zsh finds it.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+for wanted in "cuekit_*.deb ./usr/share/zsh/vendor-completions/_cuekit" \
+              "libcuekit-dev_*.deb ./usr/lib/$multiarch/pkgconfig/cuekit.pc" \
+              "libcuekit-dev_*.deb ./usr/lib/$multiarch/cmake/cuekit/cuekitConfig.cmake"; do
+  read -r pattern path <<<"$wanted"
+  deb=$(compgen -G "$work/packages/$pattern")
+  if ! dpkg-deb -c "$deb" | awk '{ print $NF }' | grep -qxF "$path"; then
+    echo "${deb##*/} lacks $path"
+    exit 1
+  fi
+done
+
 # lintian refuses nothing as root but says so; that line is no finding.
 findings=$(lintian --display-info --fail-on error,warning "${debs[@]}" 2>&1)
 status=$?

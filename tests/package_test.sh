@@ -4,7 +4,8 @@
 # holds and, for the Debian packages, their control fields: cuekit has the
 # programs, their pages and completions, libcuekit-dev the library, its
 # headers and build files, each its copyright and changelog; the tarball has
-# all but those two.
+# all but those two. CUEKIT_ZSH_COMPLETION_DIR, in the environment, is where
+# the build puts the zsh function.
 set -u
 build=$1 work=$2 source=$3 version=$4
 shift 4
@@ -29,7 +30,7 @@ program_files() {
     echo "$prefix/share/bash-completion/completions/$program"
     echo "$prefix/share/fish/vendor_completions.d/$program.fish"
   done
-  echo "$prefix/share/zsh/vendor-completions/_cuekit"
+  echo "$prefix/$CUEKIT_ZSH_COMPLETION_DIR/_cuekit"
   echo "$prefix/share/man/man5/cuekit-script.5.gz"
 }
 development_files() {
@@ -66,7 +67,7 @@ deb_files() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $NF }' | sed 's|^\./||'
 
 check_deb() {
   local package=$1 section=$2 files=$3
-  local deb=$work/${package}_${version}_amd64.deb
+  local deb=$work/${package}_${version}_$(dpkg --print-architecture).deb
   if [[ ! -f $deb ]]; then
     printf 'no %s in %s: %s\n' "${deb##*/}" "$work" "$(ls "$work")"
     failed=1
@@ -94,7 +95,7 @@ check_deb() {
 }
 
 check_deb cuekit utils "$(program_files usr)"
-depends=$(dpkg-deb -f "$work/cuekit_${version}_amd64.deb" Depends 2>/dev/null)
+depends=$(dpkg-deb -f "$work/cuekit_${version}_$(dpkg --print-architecture).deb" Depends 2>/dev/null)
 libc6='(^|[ ,])libc6([ ,(]|$)'
 [[ $depends =~ $libc6 ]] || { echo "cuekit: Depends does not name libc6: $depends"; failed=1; }
 check_deb libcuekit-dev libdevel "$(development_files usr)"

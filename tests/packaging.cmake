@@ -69,7 +69,8 @@ add_test(NAME install_layout
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/install_test.sh
                  ${CMAKE_BINARY_DIR} ${stage} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${CUEKIT_PRESENT_PROGRAMS})
 set_tests_properties(install_layout PROPERTIES
-  FIXTURES_SETUP cuekit_stage RESOURCE_LOCK cuekit_install)
+  FIXTURES_SETUP cuekit_stage RESOURCE_LOCK cuekit_install
+  ENVIRONMENT CUEKIT_ZSH_COMPLETION_DIR=${CUEKIT_ZSH_COMPLETION_DIR})
 
 # A sanitized library needs its runtime in whatever links it.
 set(consumer_flags "")
@@ -91,7 +92,8 @@ add_test(NAME packages
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package_test.sh
                  ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/packaging/packages ${PROJECT_SOURCE_DIR}
                  ${PROJECT_VERSION} ${CUEKIT_PRESENT_PROGRAMS})
-set_tests_properties(packages PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK cuekit_install)
+set_tests_properties(packages PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK cuekit_install
+  ENVIRONMENT CUEKIT_ZSH_COMPLETION_DIR=${CUEKIT_ZSH_COMPLETION_DIR})
 
 # The packages as the package preset makes them, from a build of their own,
 # checked by lintian.
