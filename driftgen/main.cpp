@@ -15,26 +15,29 @@ namespace {
 constexpr program_info info = {
     "driftgen",
     "usage: driftgen <t> <d> <start> <len> <zx> <zy>\n",
-    "Writes entries of kind 6 to 8 at the point (0, 0), one for each time from <start>\n"
-    "in steps of <t> while the time is below <len>, with angle, zx and zy jittered.\n"
+    "Writes entries of kind 6 to 8 at the point (0, 0), one for each time from\n"
+    "<start> in steps of <t> while the time is below <len>, with angle, zx and zy\n"
+    "jittered.\n"
     "  <t>      step between the times of successive entries, above 0\n"
     "  <d>      the d value of every entry\n"
     "  <start>  the time of the first entry\n"
     "  <len>    the end of the time range, exclusive: every entry's time is below it\n"
     "  <zx>     the centre of zx: each zx lies within 0.04 of it\n"
     "  <zy>     the centre of zy: each zy lies within 0.04 of it\n"
-    "example: driftgen 100 40 0 350 0.3 0.3   (four entries, at the times 0, 100, 200 and 300)\n",
+    "example: driftgen 100 40 0 350 0.3 0.3   (four entries: times 0, 100, 200, 300)\n",
+    6,
+    false,
 };
 
 int run(int argc, char** argv) {
-    take_arguments(argc, argv, info, 6);
+    const argument_list args = take_arguments(argc, argv, info);
     const drift_settings settings = {
-        int_argument(argv[1], "<t>"),
-        int_argument(argv[2], "<d>"),
-        int_argument(argv[3], "<start>"),
-        int_argument(argv[4], "<len>"),
-        real_argument(argv[5]),
-        real_argument(argv[6]),
+        int_argument(args.text[0], "<t>"),
+        int_argument(args.text[1], "<d>"),
+        int_argument(args.text[2], "<start>"),
+        int_argument(args.text[3], "<len>"),
+        real_argument(args.text[4], "<zx>"),
+        real_argument(args.text[5], "<zy>"),
     };
     if (never_ends(settings)) {
         print_message("<t> must be above 0 when <start> is below <len> (got <t> %d)", settings.t);

@@ -20,13 +20,16 @@ struct kind_cut {
 constexpr program_info info = {
     "kindsieve",
     "usage: kindsieve\n",
-    "Copies a script from standard input to standard output, dropping every entry whose kind\n"
-    "is 10 or more and whose time is 14300 or more. It takes no arguments; any given are ignored.\n"
+    "Copies a script from standard input to standard output, dropping every entry\n"
+    "whose kind is 10 or more and whose time is 14300 or more. It takes no\n"
+    "arguments; any given are ignored.\n"
     "example: orbitgen 14000 50 7 1000 | kindsieve\n",
+    0,
+    true,
 };
 
 int run(int argc, char** argv) {
-    take_arguments(argc, argv, info, 0);
+    take_arguments(argc, argv, info);
     return filter_script(kind_cut{});
 }
 

@@ -15,21 +15,24 @@ namespace {
 constexpr program_info info = {
     "orbitgen",
     "usage: orbitgen <start> <t> <d> <len>\n",
-    "Writes entries on a circle of radius 50 that turns once every 25 steps, with random jitter.\n"
+    "Writes entries on a circle of radius 50 that turns once every 25 steps, with\n"
+    "random jitter.\n"
     "  <start>  time of the first step\n"
     "  <t>      time from one step to the next (above 0 unless <len> is 0 or below)\n"
     "  <d>      value of the d field of every entry\n"
     "  <len>    steps are taken while the time elapsed since <start> is below <len>\n"
     "example: orbitgen 500 50 7 300    (6 steps from time 500, 10 entries, d 7)\n",
+    4,
+    false,
 };
 
 int run(int argc, char** argv) {
-    take_arguments(argc, argv, info, 4);
+    const argument_list args = take_arguments(argc, argv, info);
     const orbit_settings settings = {
-        int_argument(argv[1], "<start>"),
-        int_argument(argv[2], "<t>"),
-        int_argument(argv[3], "<d>"),
-        int_argument(argv[4], "<len>"),
+        int_argument(args.text[0], "<start>"),
+        int_argument(args.text[1], "<t>"),
+        int_argument(args.text[2], "<d>"),
+        int_argument(args.text[3], "<len>"),
     };
     if (never_ends(settings)) {
         print_message("<t> must be above 0 when <len> is above 0 (got <t> %d)", settings.t);

@@ -25,15 +25,17 @@ struct pull_back {
 constexpr program_info info = {
     "pullback",
     "usage: pullback <amount>\n",
-    "Copies a script from standard input to standard output and moves every entry whose time\n"
-    "is above 7999 earlier by the amount; all other entries pass unchanged.\n"
-    "  <amount>  integer subtracted from those times (a negative amount moves them later)\n"
+    "Copies a script from standard input to standard output and moves every entry\n"
+    "whose time is above 7999 earlier by the amount; all others pass unchanged.\n"
+    "  <amount>  integer subtracted from those times (negative: moves them later)\n"
     "example: orbitgen 0 50 7 20000 | pullback 1000\n",
+    1,
+    true,
 };
 
 int run(int argc, char** argv) {
-    take_arguments(argc, argv, info, 1);
-    int32_t amount = int_argument(argv[1], "<amount>");
+    const argument_list args = take_arguments(argc, argv, info);
+    int32_t amount = int_argument(args.text[0], "<amount>");
     return filter_script(pull_back{static_cast<uint32_t>(amount)});
 }
 

@@ -17,16 +17,20 @@ namespace {
 constexpr program_info info = {
     "reprise",
     "usage: reprise <time> <num>\n",
-    "Reads a whole script from standard input and writes it <num> times back to back.\n"
+    "Reads a whole script from standard input and writes it <num> times, back to\n"
+    "back.\n"
     "  <time>  time of the earliest entry in the first copy\n"
-    "  <num>   number of copies; each starts one period (the script's time span plus 25) after the one before\n"
+    "  <num>   number of copies; each starts one period after the one before\n"
+    "The period is the script's highest time minus its lowest, plus 25.\n"
     "example: orbitgen 0 10 40 100 | reprise 1000 3\n",
+    2,
+    true,
 };
 
 int run(int argc, char** argv) {
-    take_arguments(argc, argv, info, 2);
-    int32_t first_time = int_argument(argv[1], "<time>");
-    int32_t copies = int_argument(argv[2], "<num>");
+    const argument_list args = take_arguments(argc, argv, info);
+    int32_t first_time = int_argument(args.text[0], "<time>");
+    int32_t copies = int_argument(args.text[1], "<num>");
     input_stream in(STDIN_FILENO);
     entry_reader reader(in);
     loaded_script script;

@@ -67,6 +67,11 @@ check orbitgen '<len>|(*)' 0 1 2 ''
 check orbitgen '' 0 1 2 3 ''
 check orbitgen '' 0 --h
 check orbitgen '<len>|(*)' 0 1 '>' show.txt 2 ''
+check orbitgen '<start>|(*)' -- ''
+check orbitgen '<t>|(*)' -- 0 ''
+check orbitgen '' -- --h
+check orbitgen '<t>|(*)' -- --help ''
+check orbitgen '<d>|(*)' -- -- 1 ''
 
 check driftgen '<t>|(*)|--help|--version' ''
 check driftgen '<start>|(*)' 1 2 ''
@@ -81,10 +86,13 @@ check reprise '' 0 2 ''
 check pullback '<amount>|(*)|--help|--version' ''
 check pullback '<amount>|(*)|--help|--version' '<' script.txt ''
 check pullback '' 1000 ''
+check pullback '<amount>|(*)' -- ''
+check pullback '' -- 5 ''
 
 check kindsieve '--help|--version' ''
 check kindsieve '' x
 check kindsieve '' x ''
+check kindsieve '' -- ''
 
 # cueplot takes options anywhere before "--" and files as its operands.
 check cueplot '--html|--size|--help|--version' -

@@ -52,7 +52,7 @@ TEST(Cueplot, AnswersHelpVersionAndUsageErrorsAsTheSuiteDoes) {
     EXPECT_EQ(help.err, "");
 
     expect_rows("cueplot", {
-        {"version", {"--version"}, "", "cueplot (cuekit) " CUEKIT_VERSION "\n", "", 0},
+        {"version", {"--version"}, "", version_text("cueplot"), "", 0},
         {"unknown option", {"--bogus"}, entry, "", "cueplot: unknown option: --bogus\n" + usage, 2},
         {"a single dash letter is an option too", {"-x"}, entry, "", "cueplot: unknown option: -x\n" + usage, 2},
         {"--help after an operand is an option like another", {"-", "--help"}, entry, "",

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -98,8 +99,10 @@ TEST(DriftgenUsage, ArgumentsAfterTheSixthAreIgnored) {
         row.insert(row.end(), extra.begin(), extra.end());
         run_result r = driftgen(row);
         SCOPED_TRACE(joined(row) + "\n" + describe(r));
+        std::string warnings;
+        for (const std::string& a : extra) warnings += "driftgen: ignoring extra argument '" + a + "'\n";
         EXPECT_EQ(r.out, first_six.out);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, warnings);
         EXPECT_EQ(r.status, 0);
     }
 }
@@ -116,16 +119,18 @@ TEST(DriftgenTimes, OneEntryPerTimeBelowLen) {
     struct row {
         args arguments;
         std::vector<int64_t> times;
+        std::string warnings = "";
     };
     const std::vector<row> rows = {
         {{"100", "40", "0", "350", "0.3", "0.3"}, {0, 100, 200, 300}},
         {{"100", "40", "0", "300", "0.3", "0.3"}, {0, 100, 200}},
         {{"100", "40", "0", "301", "0.3", "0.3"}, {0, 100, 200, 300}},
-        {{"50", "d", "-100", "0", "0", "0"}, {-100, -50}},
+        {{"50", "d", "-100", "0", "0", "0"}, {-100, -50}, "driftgen: <d> 'd' is not a number; read as 0\n"},
         {{"1", "0", "5", "6", "0", "0"}, {5}},
         {{"1000", "0", "-1", "0", "0", "0"}, {-1}},
         {{"7", "0", "-3", "20", "0", "0"}, {-3, 4, 11, 18}},
-        {{" 25xyz", "0", "+10", "60.9", "0", "0"}, {10, 35}},
+        {{" 25xyz", "0", "+10", "60.9", "0", "0"}, {10, 35},
+         "driftgen: <t> ' 25xyz' is not a number; read as 25\ndriftgen: <len> '60.9' is not a number; read as 60\n"},
         // At the top of the 32-bit range the run ends after the last time that fits.
         {{"1000000000", "0", "2000000000", "2147483647", "0", "0"}, {2000000000}},
         {{"1000000000", "0", "-2147483648", "2147483647", "0", "0"},
@@ -141,7 +146,7 @@ TEST(DriftgenTimes, OneEntryPerTimeBelowLen) {
         run_result r = driftgen(c.arguments, cut);
         SCOPED_TRACE(joined(c.arguments) + "\n" + describe(r));
         EXPECT_EQ(times_of(r.out), c.times);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, c.warnings);
         EXPECT_EQ(r.status, 0);
     }
 }
@@ -174,7 +179,6 @@ TEST(DriftgenTimes, NothingWhenStartIsNotBelowLen) {
         {"100", "40", "350", "350", "0.3", "0.3"}, {"100", "40", "351", "0", "0.3", "0.3"},
         {"0", "40", "0", "0", "0.3", "0.3"},       {"-5", "40", "10", "-10", "0.3", "0.3"},
         {"-2147483648", "0", "2147483647", "2147483647", "0", "0"},
-        {"x", "y", "z", "w", "u", "v"},
     };
     for (const args& row : rows) {
         run_result r = driftgen(row);
@@ -183,6 +187,17 @@ TEST(DriftgenTimes, NothingWhenStartIsNotBelowLen) {
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
     }
+    // Words are read as 0, and said so.
+    run_result words = driftgen({"x", "y", "z", "w", "u", "v"});
+    EXPECT_EQ(words.out, "");
+    EXPECT_EQ(words.err,
+              "driftgen: <t> 'x' is not a number; read as 0\n"
+              "driftgen: <d> 'y' is not a number; read as 0\n"
+              "driftgen: <start> 'z' is not a number; read as 0\n"
+              "driftgen: <len> 'w' is not a number; read as 0\n"
+              "driftgen: <zx> 'u' is not a number; read as 0\n"
+              "driftgen: <zy> 'v' is not a number; read as 0\n");
+    EXPECT_EQ(words.status, 0);
 }
 
 // The draws of entry k are the values 4k+1 to 4k+4 of rand(): checked against
@@ -242,22 +257,29 @@ TEST(DriftgenEntries, ArgumentsConvertAsTheCLibraryDoes) {
     struct row {
         args arguments;
         args twin;
+        std::vector<std::string> warned;  // the arguments said not to be numbers
     };
     const std::vector<row> rows = {
-        {{"10", "word", "0", "30", "abc", "xyz"}, {"10", "0", "0", "30", "0", "0"}},
-        {{"10", " -12abc", "0", "30", "", "."}, {"10", "-12", "0", "30", "0", "0"}},
-        {{"10", "0", "0", "30", "1e3", "0x10"}, {"10", "0", "0", "30", "1000", "16"}},
-        {{"10", "0", "0", "30", " \t2.5", "2.5e0xyz"}, {"10", "0", "0", "30", "2.5", "2.5"}},
-        {{"10", "0", "0", "30", "-0", "+0.0"}, {"10", "0", "0", "30", "0", "0"}},
-        {{"10", "0", "0", "30", "0x1p-2", "25e-2"}, {"10", "0", "0", "30", "0.25", "0.25"}},
-        {{"10", "0", "0", "30", "INFINITY", "1e999"}, {"10", "0", "0", "30", "inf", "inf"}},
+        {{"10", "word", "0", "30", "abc", "xyz"}, {"10", "0", "0", "30", "0", "0"}, {"<d>", "<zx>", "<zy>"}},
+        {{"10", " -12abc", "0", "30", "", "."}, {"10", "-12", "0", "30", "0", "0"}, {"<d>", "<zx>", "<zy>"}},
+        {{"10", "0", "0", "30", "1e3", "0x10"}, {"10", "0", "0", "30", "1000", "16"}, {}},
+        {{"10", "0", "0", "30", " \t2.5", "2.5e0xyz"}, {"10", "0", "0", "30", "2.5", "2.5"}, {"<zy>"}},
+        {{"10", "0", "0", "30", "-0", "+0.0"}, {"10", "0", "0", "30", "0", "0"}, {}},
+        {{"10", "0", "0", "30", "0x1p-2", "25e-2"}, {"10", "0", "0", "30", "0.25", "0.25"}, {}},
+        {{"10", "0", "0", "30", "INFINITY", "1e999"}, {"10", "0", "0", "30", "inf", "inf"}, {}},
     };
     for (const row& c : rows) {
         run_result r = driftgen(c.arguments);
         run_result twin = driftgen(c.twin);
         SCOPED_TRACE(joined(c.arguments) + "\n" + describe(r));
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, "");
+        std::vector<std::string> warned;
+        for (std::size_t at = 0; at < r.err.size(); at = r.err.find('\n', at) + 1) {
+            std::size_t name = at + std::string("driftgen: ").size();
+            warned.push_back(r.err.substr(name, r.err.find(' ', name) - name));
+            EXPECT_NE(r.err.find(" is not a number; read as ", at), std::string::npos);
+        }
+        EXPECT_EQ(warned, c.warned);
         EXPECT_EQ(r.out, twin.out);
         EXPECT_EQ(lines_of(r.out).size(), 3u);
     }
@@ -298,7 +320,6 @@ TEST(DriftgenDifferential, SameOutputAsThePlainCProgram) {
         {"1", "0", "0", "2000", "0.0000005", "-0.0000005"},
         {"1", "0", "0", "2000", "0x1p-1074", "-2.2250738585072014e-308"},
         {"1", "0", "0", "50", "inf", "nan"},
-        {"5", "x", "0", "50", "y", "z"},
         {"1", "0", "0", "3000", "999.99", "-1000"},
         {"1", "0", "0", "3000", "1000.01", "-1000.000001"},
     };
@@ -335,6 +356,12 @@ TEST(DriftgenDifferential, SameOutputAsThePlainCProgram) {
         EXPECT_EQ(ours.err, "");
         EXPECT_TRUE(ours.out == plain.out);
     }
+    // Words read as 0 by both, ours saying so.
+    const args words = {"5", "x", "0", "50", "y", "z"};
+    run_result ours = driftgen(words);
+    run_result plain = run_program(baseline_path("driftgen"), words);
+    EXPECT_TRUE(ours.out == plain.out && ours.status == 0) << describe(ours);
+    EXPECT_EQ(std::count(ours.err.begin(), ours.err.end(), '\n'), 3) << ours.err;
 }
 
 // Where the plain program's time would wrap past the top of the range and go on,

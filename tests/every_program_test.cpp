@@ -106,7 +106,9 @@ TEST(EveryProgram, UsageErrorsWriteNothingAndExit2) {
         // A run that would never end, in the same words for both generators.
         {"orbitgen", {"0", "0", "0", "10"}, "", "", "orbitgen: <t> must be above 0 when <len> is above 0 (got <t> 0)\n", 2},
         {"orbitgen", {"0", "-3", "0", "1"}, "", "", "orbitgen: <t> must be above 0 when <len> is above 0 (got <t> -3)\n", 2},
-        {"orbitgen", {"0", "abc", "0", "5"}, "", "", "orbitgen: <t> must be above 0 when <len> is above 0 (got <t> 0)\n", 2},
+        {"orbitgen", {"0", "abc", "0", "5"}, "", "",
+         "orbitgen: <t> 'abc' is not a number; read as 0\n"
+         "orbitgen: <t> must be above 0 when <len> is above 0 (got <t> 0)\n", 2},
         {"orbitgen", {"0", "-2147483648", "0", "2147483647"}, "", "",
          "orbitgen: <t> must be above 0 when <len> is above 0 (got <t> -2147483648)\n", 2},
         {"driftgen", {"0", "40", "0", "350", "0.3", "0.3"}, "", "",
@@ -116,6 +118,7 @@ TEST(EveryProgram, UsageErrorsWriteNothingAndExit2) {
         {"driftgen", {"-2147483648", "40", "2147483646", "2147483647", "0", "0"}, "", "",
          "driftgen: <t> must be above 0 when <start> is below <len> (got <t> -2147483648)\n", 2},
         {"driftgen", {"step", "40", "-1", "0", "0", "0"}, "", "",
+         "driftgen: <t> 'step' is not a number; read as 0\n"
          "driftgen: <t> must be above 0 when <start> is below <len> (got <t> 0)\n", 2},
     });
 }
@@ -123,7 +126,7 @@ TEST(EveryProgram, UsageErrorsWriteNothingAndExit2) {
 TEST(EveryProgram, VersionAsTheFirstArgumentNamesTheProgramAndSuite) {
     std::vector<process_row> rows;
     for (const std::string& program : programs) {
-        std::string version = program + " (cuekit) " CUEKIT_VERSION "\n";
+        std::string version = version_text(program);
         rows.push_back({program, {"--version"}, "", version, "", 0});
         // Whatever follows, and without reading the input.
         rows.push_back({program, {"--version", "1", "x", "--help"}, malformed, version, "", 0});

@@ -77,12 +77,14 @@ TEST(Pullback, MovesTimesAboveTheBound) {
 
 TEST(Pullback, ConvertsTheAmountAsAtoiDoes) {
     expect_rows("pullback", {
-        {"letters", {"abc"}, lines({8000, 7999}), lines({8000, 7999}), "", 0},
-        {"empty text", {""}, lines({9000}), lines({9000}), "", 0},
-        {"a leading number", {"12abc"}, lines({8000}), lines({7988}), "", 0},
+        {"letters", {"abc"}, lines({8000, 7999}), lines({8000, 7999}), "pullback: <amount> 'abc' is not a number; read as 0\n", 0},
+        {"empty text", {""}, lines({9000}), lines({9000}), "pullback: <amount> '' is not a number; read as 0\n", 0},
+        {"a leading number", {"12abc"}, lines({8000}), lines({7988}), "pullback: <amount> '12abc' is not a number; read as 12\n", 0},
         {"white space and a sign", {" \t+5"}, lines({8000}), lines({7995}), "", 0},
-        {"a real gives the digits before its point", {"2.9"}, lines({8000}), lines({7998}), "", 0},
-        {"later arguments ignored", {"1000", "77", "--help"}, lines({8000}), lines({7000}), "", 0},
+        {"a real gives the digits before its point", {"2.9"}, lines({8000}), lines({7998}), "pullback: <amount> '2.9' is not a number; read as 2\n", 0},
+        {"later arguments ignored", {"1000", "77", "--help"}, lines({8000}), lines({7000}),
+         "pullback: ignoring extra argument '77': scripts are read from standard input\n"
+         "pullback: ignoring extra argument '--help': scripts are read from standard input\n", 0},
     });
 }
 
@@ -133,8 +135,13 @@ TEST(Kindsieve, DropsHighKindsFromTheCutOffOn) {
         {"all dropped", {}, kind_line(10, 20000) + kind_line(11, 20000), "", "", 0},
         {"all pass", {}, kind_line(0, 1) + kind_line(9, 20000) + kind_line(1, 14300) + kind_line(9, 2147483647),
          kind_line(0, 1) + kind_line(9, 20000) + kind_line(1, 14300) + kind_line(9, 2147483647), "", 0},
-        {"arguments are ignored", {"10", "-5", "x"}, kind_line(10, 14300) + kind_line(9, 14300), kind_line(9, 14300), "", 0},
-        {"an option after the first argument is just an argument", {"1", "--help"}, kind_line(9, 1), kind_line(9, 1), "", 0},
+        {"arguments are ignored", {"10", "-5", "x"}, kind_line(10, 14300) + kind_line(9, 14300), kind_line(9, 14300),
+         "kindsieve: ignoring extra argument '10': scripts are read from standard input\n"
+         "kindsieve: ignoring extra argument '-5': scripts are read from standard input\n"
+         "kindsieve: ignoring extra argument 'x': scripts are read from standard input\n", 0},
+        {"an option after the first argument is just an argument", {"1", "--help"}, kind_line(9, 1), kind_line(9, 1),
+         "kindsieve: ignoring extra argument '1': scripts are read from standard input\n"
+         "kindsieve: ignoring extra argument '--help': scripts are read from standard input\n", 0},
         {"empty input", {}, "", "", "", 0},
         {"white space only", {}, "\n \t\r\n\v\f", "", "", 0},
     });
@@ -166,15 +173,16 @@ struct filter_run {
     std::string program;
     std::vector<std::string> args;
     std::function<std::string(const entries&)> expected;
+    std::string err = "";  // what it says of its arguments
 };
 
-filter_run pullback(const std::string& amount, int32_t converted) {
-    return {"pullback", {amount}, [converted](const entries& e) { return pulled_back(e, converted); }};
+filter_run pullback(const std::string& amount, int32_t converted, const std::string& err = "") {
+    return {"pullback", {amount}, [converted](const entries& e) { return pulled_back(e, converted); }, err};
 }
 
 const std::vector<filter_run> filter_runs = {
     pullback("1000", 1000), pullback("0", 0),   pullback("-77", -77),   pullback("-3000", -3000),
-    pullback("9000", 9000), pullback("-250", -250), pullback("x", 0),
+    pullback("9000", 9000), pullback("-250", -250), pullback("x", 0, "pullback: <amount> 'x' is not a number; read as 0\n"),
     {"kindsieve", {}, sieved},
 };
 
@@ -189,7 +197,7 @@ void expect_filtered(const filter_run& run, const sample_script& script) {
     options.stdin_text = script.text;
     run_result r = run_program(program_path(run.program), run.args, options);
     ASSERT_EQ(r.status, 0) << what(run) << "\n" << describe(r);
-    EXPECT_EQ(r.err, "") << what(run);
+    EXPECT_EQ(r.err, run.err) << what(run);
     std::string expected = run.expected(script.entries);
     EXPECT_TRUE(r.out == expected) << what(run) << ": " << first_difference(r.out, expected);
 }

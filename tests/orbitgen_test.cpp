@@ -352,19 +352,26 @@ TEST(OrbitgenArguments, TextIsConvertedAsAtoiDoes) {
     struct row {
         arguments text;
         arguments numbers;
+        std::vector<int> warned;  // the arguments, counted from 0, said not to be numbers
     };
     const std::vector<row> rows = {
-        {{"12abc", "10", "abc", "250"}, {"12", "10", "0", "250"}},
-        {{" 7", "+5", "-5", "\t\n300"}, {"7", "5", "-5", "300"}},
-        {{"-5", "5x", "0x1F", "40.9"}, {"-5", "5", "0", "40"}},
-        {{"1e3", "  +0002", "-0", "30"}, {"1", "2", "0", "30"}},
-        {{"0", "7", "0", "abc"}, {"0", "7", "0", "0"}},
-        {{"0", "1", "0", "--help"}, {"0", "1", "0", "0"}},
+        {{"12abc", "10", "abc", "250"}, {"12", "10", "0", "250"}, {0, 2}},
+        {{" 7", "+5", "-5", "\t\n300"}, {"7", "5", "-5", "300"}, {}},
+        {{"-5", "5x", "0x1F", "40.9"}, {"-5", "5", "0", "40"}, {1, 2, 3}},
+        {{"1e3", "  +0002", "-0", "30"}, {"1", "2", "0", "30"}, {0}},
+        {{"0", "7", "0", "abc"}, {"0", "7", "0", "0"}, {3}},
+        {{"0", "1", "0", "--help"}, {"0", "1", "0", "0"}, {3}},
     };
+    const char* names[] = {"<start>", "<t>", "<d>", "<len>"};
     for (const row& r : rows) {
         run_result text = orbitgen(r.text), numbers = orbitgen(r.numbers), plain = baseline(r.text);
         EXPECT_EQ(text.status, 0) << joined(r.text) << "\n" << describe(text);
-        EXPECT_EQ(text.err, "") << joined(r.text);
+        std::string warnings;
+        for (int i : r.warned) {
+            warnings += std::string("orbitgen: ") + names[i] + " '" + r.text[static_cast<std::size_t>(i)] +
+                        "' is not a number; read as " + r.numbers[static_cast<std::size_t>(i)] + "\n";
+        }
+        EXPECT_EQ(text.err, warnings) << joined(r.text);
         EXPECT_TRUE(text.out == numbers.out) << joined(r.text) << " against " << joined(r.numbers);
         EXPECT_TRUE(text.out == plain.out) << joined(r.text) << ": " << first_difference(text.out, plain.out);
     }
@@ -374,7 +381,10 @@ TEST(OrbitgenArguments, ArgumentsAfterTheFourthAreIgnored) {
     run_result four = orbitgen({"500", "50", "7", "300"});
     run_result more = orbitgen({"500", "50", "7", "300", "extra", "-1", "99999999999"});
     EXPECT_EQ(more.status, 0) << describe(more);
-    EXPECT_EQ(more.err, "");
+    EXPECT_EQ(more.err,
+              "orbitgen: ignoring extra argument 'extra'\n"
+              "orbitgen: ignoring extra argument '-1'\n"
+              "orbitgen: ignoring extra argument '99999999999'\n");
     EXPECT_FALSE(four.out.empty());
     EXPECT_TRUE(more.out == four.out);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cuekit/version.h"
 #include "process_runner.h"
 
 namespace cuekit::testing {
@@ -42,6 +43,16 @@ inline void expect_rows(const std::vector<process_row>& rows, const run_options&
             << "\n--- expected stdout (" << row.out.size() << " bytes) ---\n" << row.out.substr(0, 2000)
             << "\n--- expected stderr ---\n" << row.err << "\n--- expected status " << row.status << "\n" << describe(r);
     }
+}
+
+// What --version writes: the program and the suite's version, then the
+// copyright and the licence.
+inline std::string version_text(const std::string& program) {
+    return program + " (cuekit) " CUEKIT_VERSION "\n"
+                     "Copyright (C) 2026 the cuekit developers\n"
+                     "License MIT: <https://opensource.org/licenses/MIT>\n"
+                     "This is free software: you are free to change and redistribute it.\n"
+                     "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 // One row of a table of one program, with what the row shows.

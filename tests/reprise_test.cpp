@@ -113,8 +113,12 @@ TEST(RepriseCopies, FieldsComeOutAsTheWriterPrintsThem) {
 TEST(RepriseArguments, Conversion) {
     run_cases({
         {"arguments read as atoi reads them", {" +12abc", "2.9", "extra", "ignored"}, L(1, 40),
-         L(1, 12) + L(1, 37), "", 0},
-        {"arguments without digits give 0", {"x", "1"}, L(1, 40), L(1, 0), "", 0},
+         L(1, 12) + L(1, 37),
+         "reprise: ignoring extra argument 'extra': scripts are read from standard input\n"
+         "reprise: ignoring extra argument 'ignored': scripts are read from standard input\n"
+         "reprise: <time> ' +12abc' is not a number; read as 12\n"
+         "reprise: <num> '2.9' is not a number; read as 2\n", 0},
+        {"arguments without digits give 0", {"x", "1"}, L(1, 40), L(1, 0), "reprise: <time> 'x' is not a number; read as 0\n", 0},
         {"the 32-bit extremes are in range", {"-2147483648", "1"}, L(1, 1), L(1, INT32_MIN), "", 0},
     });
 }

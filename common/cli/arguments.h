@@ -6,11 +6,14 @@
 
 namespace cuekit {
 
-// What a program says about itself for --help and --version.
+// What a program says about itself for --help and --version, and the
+// arguments it takes.
 struct program_info {
     const char* name;
-    const char* usage;  // the usage line, with its line feed
-    const char* help;   // what follows the usage line in --help: the arguments and an example
+    const char* usage;   // the usage line, with its line feed
+    const char* help;    // what follows the usage line in --help: the arguments and an example
+    int arguments;       // how many arguments it takes; those beyond are ignored
+    bool reads_scripts;  // whether it reads a script from standard input (words the warning about extras)
 };
 
 // Exit statuses of every program.
@@ -25,20 +28,28 @@ void handle_standard_options(int argc, char** argv, const program_info& info);
 // Writes the usage line to standard error and exits with the usage status.
 [[noreturn]] void usage_error(const program_info& info);
 
-// How every main begins: --help and --version answered, then the usage
-// error where fewer than `needed` arguments follow the program's name.
-inline void take_arguments(int argc, char** argv, const program_info& info, int needed) {
-    handle_standard_options(argc, argv, info);
-    if (argc - 1 < needed) usage_error(info);
-}
+// The arguments a program goes on with: those after its name and after a
+// first "--", which ends the options.
+struct argument_list {
+    char** text;
+    int count;
+};
+
+// Answers --help and --version (handle_standard_options), skips a first "--",
+// exits with the usage line when fewer than info.arguments remain, and says on
+// standard error, one line each, that the arguments beyond those are ignored.
+argument_list take_arguments(int argc, char** argv, const program_info& info);
 
 // Converts an integer argument as atoi does (leading white space, a sign, the
 // digits up to the first other character; no digits gives 0), except that
 // digits beyond the 32-bit signed range are a usage error naming the argument
-// ("orbitgen: <len> out of range: 99999999999").
+// ("orbitgen: <len> out of range: 99999999999"). Text that is not wholly such
+// a number is still read so, and said so on standard error:
+// "reprise: <num> 'abc' is not a number; read as 0".
 int32_t int_argument(const char* text, const char* argument_name);
 
-// Converts a real argument exactly as atof does.
-double real_argument(const char* text);
+// Converts a real argument exactly as atof does; text that strtod does not
+// read to its end is said so on standard error, as for int_argument.
+double real_argument(const char* text, const char* argument_name);
 
 }  // namespace cuekit

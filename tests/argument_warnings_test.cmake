@@ -1,0 +1,1 @@
+cuekit_test(argument_warnings_test DEPENDS orbitgen driftgen reprise pullback kindsieve)
