@@ -104,6 +104,10 @@ int filter_script(const Rule& rule) {
     widen_pipe(STDOUT_FILENO);
     input_stream in(STDIN_FILENO, buffer_size);
     output_stream out(STDOUT_FILENO, buffer_size);
+    // Before the input makes the filter wait, it passes on all it has read: an
+    // input that stays open (tail -f, a terminal) flows through entry by entry.
+    // Once a write has failed the input ends there, and finish reports it.
+    in.on_wait([](void* output) { return static_cast<output_stream*>(output)->flush(); }, &out);
     entry_reader reader(in);
     script_entry entry;
     canonical_run run;

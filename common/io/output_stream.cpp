@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <poll.h>
 #include <unistd.h>
 
+#include "io/descriptor_wait.h"
 #include "io/diagnostics.h"
 
 namespace cuekit {
@@ -21,8 +23,12 @@ bool output_stream::write_all(const char* data, std::size_t n) {
     while (n > 0 && error_ == 0) {
         ssize_t written = ::write(fd_, data, n);
         if (written < 0) {
-            if (errno == EINTR) continue;
-            error_ = errno;
+            int error = errno;
+            if (error == EINTR) continue;
+            // Handed over in non-blocking mode: the reader has not kept up, and
+            // waiting for it is poll's to do.
+            if ((error == EAGAIN || error == EWOULDBLOCK) && wait_until_ready(fd_, POLLOUT)) continue;
+            error_ = error;
         } else {
             data += written;
             n -= static_cast<std::size_t>(written);

@@ -30,11 +30,24 @@ public:
     // the unread bytes to the front of the buffer and reading until there are n
     // or the input ends. Returns whether n bytes are available. Pointers into the
     // window are invalid afterwards.
+    // From a pipe, terminal or socket it stops short, with fewer than n, when
+    // some bytes are available and the next read would wait: the caller takes
+    // what has come first, so that an input that stays open is passed on as it
+    // comes. It waits only when no byte is available.
     bool fill(std::size_t n);
-    // Reads more after the bytes already available, whatever their count; false
-    // when nothing more came (end of input or a read error). Pointers into the
-    // window are invalid afterwards.
+    // Reads more after the bytes already available, whatever their count,
+    // waiting for them if need be; false when nothing more came (end of input or
+    // a read error). Pointers into the window are invalid afterwards.
     bool fill_more();
+    // The same, but only what has already come: false, without waiting, when a
+    // read would wait.
+    bool fill_at_hand();
+
+    // Called before a read that would wait, so that a caller can first pass on
+    // what it holds (a filter flushes its output). Returning false ends the
+    // input there, as if it had ended: the caller has no use for more.
+    using wait_hook = bool (*)(void* context);
+    void on_wait(wait_hook hook, void* context) { wait_hook_ = hook; wait_context_ = context; }
 
     // True once read() has returned 0 or failed.
     bool at_end() const { return eof_ || error_ != 0; }
@@ -51,10 +64,15 @@ public:
 
 private:
     void compact();
+    bool read_more(bool wait);
+    bool make_room();
+    bool before_waiting();
 
     int fd_;
     int error_ = 0;
     bool eof_ = false;
+    bool may_wait_;     // a pipe, terminal or socket, not a file
+    bool dry_ = false;  // the last look found nothing at hand, and nothing was read since
     std::size_t capacity_;
     char* begin_;
     const char* cursor_;
@@ -62,6 +80,8 @@ private:
     std::uint64_t discarded_ = 0;
     discard_hook hook_ = nullptr;
     void* hook_context_ = nullptr;
+    wait_hook wait_hook_ = nullptr;
+    void* wait_context_ = nullptr;
 };
 
 }  // namespace cuekit
