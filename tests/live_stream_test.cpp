@@ -258,7 +258,8 @@ const filter_program filters[] = {{"pullback", {"1000"}}, {"kindsieve", {}}};
 // What the program writes for a complete input, read from a file: the
 // plain path, which the other tests hold to the C library.
 std::string reference_output(const filter_program& f, const std::string& input) {
-    std::string path = ::testing::TempDir() + "live_stream_input.txt";
+    // One file per test process: CTest runs the tests side by side.
+    std::string path = ::testing::TempDir() + "live_stream_input_" + std::to_string(getpid()) + ".txt";
     FILE* file = std::fopen(path.c_str(), "wb");
     check(file != nullptr, "fopen");
     std::fwrite(input.data(), 1, input.size(), file);
