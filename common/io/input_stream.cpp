@@ -1,5 +1,6 @@
 #include "cuekit/input_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,35 +12,57 @@
 
 namespace cuekit {
 
+namespace {
+
+std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+}  // namespace
+
+// Moving the unread bytes to a page boundary can leave up to a page unused
+// before them: the buffer has a page more than the capacity, so that a full
+// window always fits after them.
 input_stream::input_stream(int fd, std::size_t capacity) : fd_(fd), may_wait_(reads_may_wait(fd)), capacity_(capacity) {
-    begin_ = static_cast<char*>(std::malloc(capacity + 1 + slack));
-    if (begin_ == nullptr) die_out_of_memory();
+    std::size_t reads = round_up(capacity, page) + page;
+    std::size_t size = round_up(reads + 1 + slack, page);
+    buffer_ = static_cast<char*>(std::aligned_alloc(page, size));
+    if (buffer_ == nullptr) die_out_of_memory();
     // Word loads may reach past the data into bytes never read into: give them a value.
-    std::memset(begin_, 0, capacity + 1 + slack);
-    cursor_ = begin_;
-    end_ = begin_;
+    std::memset(buffer_, 0, size);
+    buffer_end_ = buffer_ + reads;
+    begin_ = buffer_;
+    cursor_ = buffer_;
+    end_ = buffer_;
     *end_ = '\0';
 }
 
-input_stream::~input_stream() { std::free(begin_); }
+input_stream::~input_stream() { std::free(buffer_); }
 
-void input_stream::compact() {
-    if (cursor_ == begin_) return;
-    if (hook_ != nullptr) hook_(hook_context_, begin_, cursor_);
+// Moves the unread bytes so that they end at the first page boundary that
+// leaves room for them, where the next read lands, and returns how many bytes
+// that read may ask for: up to a full window, whole pages where it can (a file
+// then stays read from page boundaries); 0 when the window is full. Moving
+// them is free when there are none, and costs no more than the few KiB of a
+// cut entry between the reader's refills.
+std::size_t input_stream::make_room() {
     std::size_t kept = available();
-    discarded_ += static_cast<std::uint64_t>(cursor_ - begin_);
-    std::memmove(begin_, cursor_, kept);
-    cursor_ = begin_;
-    end_ = begin_ + kept;
-    *end_ = '\0';
-}
-
-// Room after the data for the next read; false when the window is full.
-bool input_stream::make_room() {
-    // Moving the unread bytes down is free when there are none, and reading into
-    // the whole buffer then saves a short read at its tail.
-    if (cursor_ != begin_ && (cursor_ == end_ || end_ == begin_ + capacity_)) compact();
-    return end_ != begin_ + capacity_;
+    if (kept >= capacity_) return 0;
+    char* read_at = buffer_ + round_up(kept, page);
+    if (end_ != read_at) {
+        if (hook_ != nullptr && cursor_ != begin_) hook_(hook_context_, begin_, cursor_);
+        discarded_ += static_cast<std::uint64_t>(cursor_ - begin_);
+        begin_ = read_at - kept;
+        std::memmove(begin_, cursor_, kept);
+        cursor_ = begin_;
+        end_ = read_at;
+        *end_ = '\0';
+    } else if (cursor_ != begin_) {
+        // In place already: only the bytes read leave.
+        if (hook_ != nullptr) hook_(hook_context_, begin_, cursor_);
+        discarded_ += static_cast<std::uint64_t>(cursor_ - begin_);
+        begin_ = end_ - kept;
+    }
+    std::size_t room = std::min(static_cast<std::size_t>(buffer_end_ - end_), capacity_ - kept);
+    return room >= page ? room / page * page : room;
 }
 
 bool input_stream::before_waiting() {
@@ -50,7 +73,7 @@ bool input_stream::before_waiting() {
 
 // One read into the room after the data. When nothing has come it waits only
 // if told to, and first lets the caller pass on what it holds.
-bool input_stream::read_more(bool wait) {
+bool input_stream::read_more(std::size_t room, bool wait) {
     bool told = false;  // whether the wait hook has been called for this read
     if (may_wait_ && !input_at_hand(fd_)) {
         dry_ = true;
@@ -58,7 +81,7 @@ bool input_stream::read_more(bool wait) {
         told = true;
     }
     for (;;) {
-        ssize_t got = ::read(fd_, end_, static_cast<std::size_t>(begin_ + capacity_ - end_));
+        ssize_t got = ::read(fd_, end_, room);
         if (got > 0) {
             end_ += got;
             *end_ = '\0';
@@ -86,13 +109,15 @@ bool input_stream::read_more(bool wait) {
 }
 
 bool input_stream::fill_more() {
-    if (at_end() || !make_room()) return false;
-    return read_more(true);
+    if (at_end()) return false;
+    std::size_t room = make_room();
+    return room != 0 && read_more(room, true);
 }
 
 bool input_stream::fill_at_hand() {
-    if (at_end() || !make_room()) return false;
-    return read_more(false);
+    if (at_end()) return false;
+    std::size_t room = make_room();
+    return room != 0 && read_more(room, false);
 }
 
 bool input_stream::fill(std::size_t n) {
@@ -100,9 +125,9 @@ bool input_stream::fill(std::size_t n) {
     if (at_end()) return false;
     // What has come is the caller's to take before a read that would wait.
     if (dry_ && available() != 0) return false;
-    if (static_cast<std::size_t>(begin_ + capacity_ - cursor_) < n) compact();
     while (available() < n) {
-        if (!make_room() || !read_more(available() == 0)) return available() >= n;
+        std::size_t room = make_room();
+        if (room == 0 || !read_more(room, available() == 0)) return available() >= n;
     }
     return true;
 }
