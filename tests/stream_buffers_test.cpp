@@ -79,8 +79,9 @@ void expect_window_follows_stream(int fd, const std::string& text, std::size_t c
 
 TEST(InputStream, TheWindowHoldsTheNextBytesOfAFileAndOfAPipe) {
     std::mt19937_64 random(11);
-    std::string text = random_text(random, 3 * 4096 * 7 + 1234);
-    for (std::size_t capacity : {1, 7, 4095, 4096, 4097, 10000, 65536}) {
+    std::string text = random_text(random, 300 * 1024 + 1234);
+    // Up to a quarter MiB: more unread bytes than are moved before a read.
+    for (std::size_t capacity : {1, 7, 4095, 4096, 4097, 10000, 65536, 1 << 18}) {
         int fd = memfd_holding(text);
         expect_window_follows_stream(fd, text, capacity, capacity);
         close(fd);

@@ -37,6 +37,11 @@ input_stream::input_stream(int fd, std::size_t capacity) : fd_(fd), may_wait_(re
 
 input_stream::~input_stream() { std::free(buffer_); }
 
+// More unread bytes than this are read after where they lie, not moved before
+// each read: a caller asking fill for far more than the reader's window, from a
+// pipe that brings a little at a time, would otherwise move them again and again.
+constexpr std::size_t most_moved = 16 * input_stream::page;
+
 // Moves the unread bytes so that they end at the first page boundary that
 // leaves room for them, where the next read lands, and returns how many bytes
 // that read may ask for: up to a full window, whole pages where it can (a file
@@ -47,7 +52,7 @@ std::size_t input_stream::make_room() {
     std::size_t kept = available();
     if (kept >= capacity_) return 0;
     char* read_at = buffer_ + round_up(kept, page);
-    if (end_ != read_at) {
+    if (end_ != read_at && (kept <= most_moved || buffer_end_ - end_ < static_cast<std::ptrdiff_t>(page))) {
         if (hook_ != nullptr && cursor_ != begin_) hook_(hook_context_, begin_, cursor_);
         discarded_ += static_cast<std::uint64_t>(cursor_ - begin_);
         begin_ = read_at - kept;
@@ -55,11 +60,6 @@ std::size_t input_stream::make_room() {
         cursor_ = begin_;
         end_ = read_at;
         *end_ = '\0';
-    } else if (cursor_ != begin_) {
-        // In place already: only the bytes read leave.
-        if (hook_ != nullptr) hook_(hook_context_, begin_, cursor_);
-        discarded_ += static_cast<std::uint64_t>(cursor_ - begin_);
-        begin_ = end_ - kept;
     }
     std::size_t room = std::min(static_cast<std::size_t>(buffer_end_ - end_), capacity_ - kept);
     return room >= page ? room / page * page : room;

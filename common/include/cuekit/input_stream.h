@@ -13,7 +13,8 @@ namespace cuekit {
 // scanner may load whole words that start within the window.
 //
 // Every read() lands at a page boundary: the unread bytes are moved to just
-// before one first. The kernel copies from a file's pages, or a pipe's, several
+// before one first (unless there are more than 64 KiB of them, which only a
+// caller of fill with a far larger n than the reader's keeps). The kernel copies from a file's pages, or a pipe's, several
 // times faster into a buffer at the same offset in its page than into one a few
 // bytes past it (docs/design.md, "The streams").
 class input_stream {
