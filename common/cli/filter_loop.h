@@ -93,6 +93,10 @@ int filter_script(const Rule& rule) {
     constexpr std::size_t buffer_size = std::size_t{1} << 20;
     input_stream in(widened(STDIN_FILENO), buffer_size);
     output_stream out(widened(STDOUT_FILENO), buffer_size);
+    // Before the input makes the filter wait, it passes on all it has read: an
+    // input that stays open (tail -f, a terminal) flows through entry by entry.
+    // Once a write has failed the input ends there, and finish reports it.
+    in.on_wait([](void* output) { return static_cast<output_stream*>(output)->flush(); }, &out);
     entry_reader reader(in);
     script_entry entry;
     canonical_run run;

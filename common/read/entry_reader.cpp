@@ -438,11 +438,13 @@ read_outcome entry_reader::read_run(script_entry& entry, canonical_run& run) {
 }
 
 // After an entry whose blanks ran to the end of the window: the rest of them
-// are in the stream.
+// are in the stream. Only those that have come are taken: the entry is
+// complete, the next read skips any still to come, and an input that stays
+// open must not hold the entry back.
 void entry_reader::finish_blanks() {
-    stream_cursor rest(*this);
-    while (is_space(rest.peek())) rest.take();
-    rest.consume();
+    do {
+        in_.consume_to(detail::skip_space(in_.data()));
+    } while (in_.available() == 0 && in_.fill_at_hand());
 }
 
 read_outcome entry_reader::read_streaming(script_entry& entry) {
@@ -450,8 +452,8 @@ read_outcome entry_reader::read_streaming(script_entry& entry) {
     stop why;
     int done = scan_fields(c, entry, digits_, why);
     if (done == 9) {
-        while (is_space(c.peek())) c.take();
         c.consume();
+        finish_blanks();
         ++entries_;
         return read_outcome::converted;
     }
