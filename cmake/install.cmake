@@ -5,7 +5,7 @@
 
 include(CMakePackageConfigHelpers)
 
-set(CUEKIT_PROGRAMS orbitgen driftgen reprise pullback kindsieve)
+set(CUEKIT_PROGRAMS orbitgen driftgen reprise pullback kindsieve cuecheck cuestats)
 
 # The pages carry the project version in their footer. Every page is
 # configured, so that all of them can be checked; a program's page and

@@ -3,9 +3,9 @@
 # the installed layout, a program built against the installed library, and
 # the packages. A test whose tool is missing reports itself skipped.
 
-set(CUEKIT_PAGES orbitgen.1 driftgen.1 reprise.1 pullback.1 kindsieve.1 cuekit-script.5)
+set(CUEKIT_PAGES orbitgen.1 driftgen.1 reprise.1 pullback.1 kindsieve.1 cuecheck.1 cuestats.1 cuekit-script.5)
 set(CUEKIT_PRESENT_PROGRAMS "")
-foreach(program orbitgen driftgen reprise pullback kindsieve)
+foreach(program orbitgen driftgen reprise pullback kindsieve cuecheck cuestats)
   if(TARGET ${program})
     list(APPEND CUEKIT_PRESENT_PROGRAMS ${program})
   endif()
@@ -17,10 +17,11 @@ foreach(page IN LISTS CUEKIT_PAGES)
   set_tests_properties(man_page_renders.${page} PROPERTIES SKIP_RETURN_CODE 77)
 endforeach()
 
-# kindsieve takes no arguments, so it has no usage path to compare.
+# kindsieve takes no arguments, and cuecheck and cuestats read standard input
+# without any, so they have no usage path to compare.
 foreach(program IN LISTS CUEKIT_PRESENT_PROGRAMS)
   set(has_usage_path yes)
-  if(program STREQUAL "kindsieve")
+  if(program MATCHES "^(kindsieve|cuecheck|cuestats)$")
     set(has_usage_path no)
   endif()
   add_test(NAME man_synopsis.${program}
