@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cuekit/input_stream.h"
+#include "read/numbers/quick_number.h"
 
 namespace cuekit {
 
@@ -87,6 +88,23 @@ public:
         token_start_ = p_;
     }
     void end_token() { keep_token(); }
+
+    // The common shapes of numbers a word at a time (read/numbers/
+    // quick_number.h), where the window holds room for the loads: the whole
+    // token as the full rules take it, or nothing. Called right after
+    // start_token.
+    bool quick_int(std::int32_t& out) {
+        const char* q = p_;
+        if (end_ - p_ < quick_room || !detail::quick_int(q, out)) return false;
+        take_quick(q);
+        return true;
+    }
+    bool quick_real(double& out) {
+        const char* q = p_;
+        if (end_ - p_ < quick_room || !detail::quick_real(q, out)) return false;
+        take_quick(q);
+        return true;
+    }
     // Takes more of the token just ended, to the end of its line, while it
     // holds no more than `limit` bytes.
     void take_to_line_end(std::size_t limit) {
@@ -116,6 +134,19 @@ public:
     int read_error() const { return in_.error(); }
 
 private:
+    // Quick tokens are at most 26 bytes and their scans read 16 past them.
+    static constexpr std::ptrdiff_t quick_room = 64;
+    static constexpr std::size_t quick_copy = 32;
+
+    // The token is copied whole, a fixed size that covers it (the stream has
+    // slack after its data).
+    void take_quick(const char* q) {
+        std::memcpy(token_->bytes, p_, quick_copy);
+        token_->length = static_cast<std::size_t>(q - p_);
+        p_ = q;
+        token_start_ = q;
+    }
+
     bool refill() {
         keep_token();
         in_.consume_to(p_);

@@ -152,9 +152,9 @@ private:
             int32_t integer = 0;
             double real = 0;
             if (is_integer_field(field)) {
-                r = detail::scan_int(c_, integer);
+                r = c_.quick_int(integer) ? scan_result::converted : detail::scan_int(c_, integer);
             } else {
-                r = detail::scan_real(c_, real, digits_);
+                r = c_.quick_real(real) ? scan_result::converted : detail::scan_real(c_, real, digits_);
             }
             c_.end_token();
             if (r != scan_result::converted) {
