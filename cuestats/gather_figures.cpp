@@ -10,12 +10,10 @@ void gather_figures(entry_reader& reader, script_figures& figures) {
     read_outcome read;
     while ((read = read_entry_run(reader, entry, run)) != read_outcome::failed) {
         if (read == read_outcome::canonical) {
-            std::uint32_t begin = 0;
             for (std::size_t k = 0; k < run.count; ++k) {
                 const canonical_run::line& line = run.lines[k];
                 canonical_values values;
-                canonical_line_fields(run.begin + begin, run.begin + line.end, values);
-                begin = line.end;
+                canonical_line_fields(run.begin + line.time_end, values);
                 figures.add_canonical(line.kind, line.time, values);
             }
         } else {

@@ -22,8 +22,6 @@ struct int_range {
     }
 };
 
-// The same for a real field, over its finite values; not-a-number values and
-// infinities are counted instead.
 // Ranges order -0 below +0, so that the figures do not depend on the order
 // of the entries.
 inline bool below(double a, double b) { return a < b || (a == b && std::signbit(a) && !std::signbit(b)); }
@@ -35,6 +33,8 @@ inline double micro_key_value(std::int64_t key) {
     return static_cast<double>(key / 2) / 1e6;  // exact digits, one correctly rounded division
 }
 
+// The lowest and highest of a real field, over its finite values;
+// not-a-number values and infinities are counted instead.
 struct real_range {
     double lowest = INFINITY;
     double highest = -INFINITY;
