@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "cuekit/input_stream.h"
-#include "read/numbers/quick_number.h"
+#include "read/numbers/number_scanner.h"
 
 namespace cuekit {
 
@@ -88,29 +88,70 @@ public:
         token_start_ = p_;
     }
     void end_token() { keep_token(); }
-
-    // The common shapes of numbers a word at a time (read/numbers/
-    // quick_number.h), where the window holds room for the loads: the whole
-    // token as the full rules take it, or nothing. Called right after
-    // start_token.
-    bool quick_int(std::int32_t& out) {
-        const char* q = p_;
-        if (end_ - p_ < quick_room || !detail::quick_int(q, out)) return false;
-        take_quick(q);
-        return true;
-    }
-    bool quick_real(double& out) {
-        const char* q = p_;
-        if (end_ - p_ < quick_room || !detail::quick_real(q, out)) return false;
-        take_quick(q);
-        return true;
-    }
     // Takes more of the token just ended, to the end of its line, while it
     // holds no more than `limit` bytes.
     void take_to_line_end(std::size_t limit) {
         token_start_ = p_;
         for (int c; token_->length + static_cast<std::size_t>(p_ - token_start_) <= limit && (c = peek()) >= 0 && c != '\n';) ++p_;
         keep_token();
+    }
+
+    // The common shapes of numbers, where the window holds them with room
+    // to spare: the whole token as the full rules (number_scanner.h) take it,
+    // with the same value, or nothing. Called right after start_token. The
+    // digits go one at a time: numbers are short, and the processor runs on
+    // ahead on the predicted end of the loop.
+    //
+    // An integer: a sign, then 1 to 15 digits (leading zeros included).
+    bool quick_int(std::int32_t& out) {
+        const char* q = p_;
+        if (end_ - q < quick_room) return false;
+        bool negative = *q == '-';
+        q += *q == '-' || *q == '+';
+        const char* first = q;
+        std::uint64_t v = 0;
+        while (detail::is_digit(static_cast<unsigned char>(*q))) {
+            v = v * 10 + static_cast<unsigned>(*q++ - '0');
+            if (q - first > 15) return false;
+        }
+        if (q == first) return false;
+        if (v > (negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1)) return false;
+        std::uint32_t bits = static_cast<std::uint32_t>(v);
+        out = static_cast<std::int32_t>(negative ? 0u - bits : bits);
+        take_quick(q);
+        return true;
+    }
+    // A real in plain decimal: a sign, digits with or without a point, at
+    // most 15 of them, no exponent. Its digits as an integer are exact, and
+    // one correctly rounded division by a power of ten gives the value strtod
+    // gives. Hexadecimal, nan, inf and exponents are left to the rules.
+    bool quick_real(double& out) {
+        const char* q = p_;
+        if (end_ - q < quick_room) return false;
+        bool negative = *q == '-';
+        q += *q == '-' || *q == '+';
+        if (q[0] == '0' && (q[1] | 0x20) == 'x') return false;
+        std::uint64_t v = 0;
+        unsigned digits = 0, fraction = 0;
+        while (detail::is_digit(static_cast<unsigned char>(*q))) {
+            v = v * 10 + static_cast<unsigned>(*q++ - '0');
+            ++digits;
+        }
+        if (*q == '.') {
+            ++q;
+            while (detail::is_digit(static_cast<unsigned char>(*q))) {
+                v = v * 10 + static_cast<unsigned>(*q++ - '0');
+                ++digits;
+                ++fraction;
+            }
+        }
+        if (digits == 0 || digits > 15 || (*q | 0x20) == 'e') return false;
+        static constexpr double powers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        double value = static_cast<double>(v) / powers[fraction];
+        out = negative ? -value : value;
+        take_quick(q);
+        return true;
     }
 
     // The window the fast path works in, and moving past what it took: `lines`
@@ -134,7 +175,8 @@ public:
     int read_error() const { return in_.error(); }
 
 private:
-    // Quick tokens are at most 26 bytes and their scans read 16 past them.
+    // Quick tokens are at most 18 bytes (a sign, 15 digits, a point and the
+    // byte after them, which is looked at).
     static constexpr std::ptrdiff_t quick_room = 64;
     static constexpr std::size_t quick_copy = 32;
 
