@@ -52,7 +52,14 @@ int main(int argc, char** argv) {
     const cuekit::flag_option flags[] = {{"--json", &json}};
     std::vector<const char*> files = cuekit::file_operands(argc, argv, flags, 1);
     // Messages name the file whenever a file operand was given.
-    bool named = argc > 1 + (json ? 1 : 0);
+    bool named = false, options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!options_ended && std::strcmp(argv[i], "--") == 0) {
+            options_ended = true;
+        } else if (options_ended || std::strcmp(argv[i], "--json") != 0) {
+            named = true;
+        }
+    }
 
     bool failed = false;
     for (const char* operand : files) {
@@ -76,9 +83,8 @@ int main(int argc, char** argv) {
         }
         // A bad entry ends the script: the summary of the entries before it,
         // then where it is.
-        bool written = write_summary(json);
+        write_summary(json);
         report(reader, named, std::strcmp(operand, "-") == 0 ? "<stdin>" : operand);
-        (void)written;
         return cuekit::exit_failure;
     }
     if (!write_summary(json)) return cuekit::exit_failure;
