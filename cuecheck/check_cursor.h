@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+// number_scanner.h loops over a braced list without including this itself.
+#include <initializer_list>
 
 #include "cuekit/input_stream.h"
 #include "read/numbers/number_scanner.h"
