@@ -107,4 +107,16 @@ check cueplot 'script.txt' --html sc
 check cueplot 'show.txt' '>' sh
 check cueplot '' -- --h
 
+# The programs that take files: options, then file names.
+for pair in cuecheck:--strict cuestats:--json; do
+  program=${pair%%:*} option=${pair#*:}
+  check "$program" "$option|--help|--version" -
+  check "$program" "$option" script.txt -
+  check "$program" '' --help ''
+  check "$program" 'script.txt' sc
+  check "$program" 'script.txt' "$option" sc
+  check "$program" 'script.txt|show.txt' ''
+  check "$program" '' -- -
+done
+
 exit "$failed"

@@ -115,7 +115,9 @@ int filter_script(const Rule& rule) {
             if (v != verdict::drop && write_entry(out, entry) < 0) return finish(out);
         }
     }
-    return finish(out, reader);
+    // A flush before waiting that failed ended the input there: the reader's
+    // failure is then ours, and only the write error is reported.
+    return out.failed() ? finish(out) : finish(out, reader);
 }
 
 }  // namespace cuekit

@@ -75,7 +75,9 @@ bool input_stream::before_waiting() {
 // if told to, and first lets the caller pass on what it holds.
 bool input_stream::read_more(std::size_t room, bool wait) {
     bool told = false;  // whether the wait hook has been called for this read
-    if (may_wait_ && !input_at_hand(fd_)) {
+    // Without a hook there is nothing to pass on before waiting, so the read
+    // waits for a full block, as a reader that holds everything to the end wants.
+    if (may_wait_ && wait_hook_ != nullptr && !input_at_hand(fd_)) {
         dry_ = true;
         if (!wait || !before_waiting()) return false;
         told = true;
