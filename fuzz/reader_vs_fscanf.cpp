@@ -10,7 +10,7 @@
 // input and with a small one (1 to 8192 bytes, picked by the first byte, so
 // that numbers straddle refills), each through read_entry, read_entry_line and
 // read_entry_run, each of those with every variant of the byte scans the
-// processor has (token split and line count: SSE2, AVX2, AVX-512), and all of
+// processor has (token split and line count: SSE2, AVX2), and all of
 // that with the vector conversion of numbers (where the processor has it) and
 // with the portable one. Every variant of the run matcher (the reader uses only
 // the widest) is also held to the byte-by-byte line matcher, and every token
@@ -523,7 +523,6 @@ void check_run_matchers(input_text in) {
 // calls it), must find the edges a byte loop finds: the first 18 when there
 // are that many in its reach, and the 19th or the reach as the next start.
 void check_token_splits(input_text in) {
-#if defined(__SSE2__)
     static const std::vector<cuekit::detail::scan_variant> variants = cuekit::detail::usable_scan_variants();
     constexpr std::size_t reach = cuekit::detail::split_reach;
     std::vector<char> buffer(in.size + 1 + input_stream::slack, '\0');
@@ -559,9 +558,6 @@ void check_token_splits(input_text in) {
             }
         }
     }
-#else
-    (void)in;
-#endif
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -16,8 +16,6 @@
 #include "read/numbers/entry_numbers.h"
 #include "read/token_split.h"
 
-#if defined(__SSE2__)
-
 namespace {
 
 using cuekit::script_entry;
@@ -508,4 +506,3 @@ TEST_F(VectorNumbers, RandomIntegersAgreeWithFscanf) {
 
 }  // namespace
 
-#endif

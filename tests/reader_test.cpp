@@ -1187,8 +1187,8 @@ TEST(ReaderCanonicalLine, WordMatcherAgreesWithByteMatcher) {
     EXPECT_GT(canonical, cases / 20);  // the check must see canonical lines too
 }
 
-// Every variant of the run matcher (SSE2, and AVX2 and AVX-512BW where the
-// processor has them) against the byte-by-byte line matcher taken line after
+// Every variant of the run matcher (SSE2, and AVX2 where the
+// processor has it) against the byte-by-byte line matcher taken line after
 // line: the same count (a run ends at the first line that is not canonical,
 // longer than 64 bytes or not wholly before the end), the same fields.
 TEST(ReaderCanonicalRun, RunMatchersAgreeWithTheByteMatcher) {

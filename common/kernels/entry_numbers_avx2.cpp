@@ -7,8 +7,6 @@
 
 #include "read/numbers/entry_numbers.h"
 
-#if defined(__SSE2__)
-
 #include <immintrin.h>
 
 #include <bit>
@@ -394,4 +392,3 @@ void allow_vector_numbers(bool allowed) { vector_numbers_allowed = allowed; }
 
 }  // namespace cuekit::detail
 
-#endif

@@ -6,8 +6,6 @@
 
 #include "read/token_split.h"
 
-#if defined(__SSE2__)
-
 #include <immintrin.h>
 
 #include <bit>
@@ -52,4 +50,3 @@ __attribute__((target("avx2"))) inline uint64_t space_bits_avx2(const char* p) {
 
 }  // namespace cuekit::detail
 
-#endif

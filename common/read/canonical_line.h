@@ -12,9 +12,7 @@
 
 #include "read/numbers/word_scan.h"
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
 namespace cuekit::detail {
 
@@ -90,8 +88,6 @@ inline bool match_canonical_line_scalar(const char* p, canonical_fields& where) 
 struct byte_classes {
     uint64_t space, newline, digit, minus, point, zero;
 };
-
-#if defined(__SSE2__)
 
 inline uint64_t bits_of(__m128i a, __m128i b, __m128i c, __m128i d) {
     return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(a))) |
@@ -207,13 +203,5 @@ inline bool match_canonical_line(const char* p, canonical_fields& where) {
 // has them (avx2_usable()).
 bool match_canonical_line_avx2(const char* p, canonical_fields& where);
 bool avx2_usable();
-
-#else
-
-inline bool match_canonical_line(const char* p, canonical_fields& where) { return match_canonical_line_scalar(p, where); }
-inline bool match_canonical_line_avx2(const char* p, canonical_fields& where) { return match_canonical_line(p, where); }
-inline bool avx2_usable() { return false; }
-
-#endif
 
 }  // namespace cuekit::detail

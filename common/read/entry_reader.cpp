@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
 #include "read/canonical_line.h"
 #include "read/canonical_run.h"
@@ -111,7 +109,6 @@ scan_result scan_real_field(stream_cursor& c, double& out, detail::real_digits& 
     return detail::scan_real(c, out, digits);
 }
 
-#if defined(__SSE2__)
 // Each number taken on its own at its token, in the common shapes only; true
 // when every one converts and ends exactly where its token does. Only then
 // are the fields stored, one by one (a block copy of values just stored
@@ -148,7 +145,6 @@ bool convert_tokens(const char* p, const detail::token_spans& spans, script_entr
     e.flag = flag;
     return true;
 }
-#endif
 
 template <class Cursor>
 bool start_field(Cursor& c, int index) {
@@ -222,12 +218,10 @@ entry_reader::entry_reader(input_stream& in, const detail::scan_variant& scans)
       count_newlines_(scans.count_newlines) {
     counted_offset_ = in_.offset_of(in_.data());
     wide_scan_ = detail::avx2_usable();
-#if defined(__SSE2__)
     match_run_ = detail::best_run_matcher();
     convert_numbers_ = detail::vector_numbers_usable() ? detail::convert_entry_numbers_avx2 : convert_tokens;
     // The fused call converts as convert_entry_numbers_avx2 does: only with it.
     if (convert_numbers_ == detail::convert_entry_numbers_avx2) split_and_convert_ = scans.split_and_convert;
-#endif
     in_.on_discard(&entry_reader::discard_hook, this);
 }
 
@@ -266,7 +260,6 @@ std::uint64_t entry_reader::line_at(const char* p) {
 // the conversion in one call, that call is all there is to it.
 [[gnu::always_inline]] inline read_outcome entry_reader::read_converted(const char* p, const char* end,
                                                                         script_entry& entry) {
-#if defined(__SSE2__)
     if (end - p >= 64) [[likely]] {
         const char* next = split_and_convert_ != nullptr ? split_and_convert_(p, spans_, entry)
                                                           : split_then_convert(p, entry);
@@ -274,11 +267,9 @@ std::uint64_t entry_reader::line_at(const char* p) {
             return converted_to(next);
         return read_refused(p, entry);
     }
-#endif
     return read_by_rules(p, end, entry);
 }
 
-#if defined(__SSE2__)
 // The split and the conversion by their own calls, for the variants that do
 // not have them in one.
 [[gnu::noinline]] const char* entry_reader::split_then_convert(const char* p, script_entry& entry) {
@@ -297,7 +288,6 @@ std::uint64_t entry_reader::line_at(const char* p) {
     }
     return read_by_rules(p, end, entry);
 }
-#endif
 
 read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
     if (failure_ != failure::none) return read_outcome::failed;
@@ -402,7 +392,6 @@ read_outcome entry_reader::read_run(script_entry& entry, canonical_run& run) {
 
 [[gnu::noinline]] read_outcome entry_reader::read_canonical_run(const char* p, const char* end,
                                                                 script_entry& entry, canonical_run& run) {
-#if defined(__SSE2__)
     std::size_t n = match_run_(p, end, run.lines, canonical_run::capacity);
     if (n != 0) {
         canonical_misses_ = 0;
@@ -419,10 +408,6 @@ read_outcome entry_reader::read_run(script_entry& entry, canonical_run& run) {
         run.count = n;
         return read_outcome::canonical;
     }
-#else
-    (void)p;
-    (void)end;
-#endif
     // Not a line the run matcher takes: one entry the usual way, which also
     // judges canonical lines longer than a block.
     canonical_line line;

@@ -2,9 +2,7 @@
 
 #include <cstddef>
 
-#if defined(__SSE2__)
 #include <immintrin.h>
-#endif
 
 #include "read/numbers/word_scan.h"
 
@@ -30,7 +28,6 @@ std::uint64_t count_newlines_tail(const char* p, const char* end) {
 
 std::uint64_t count_newlines(const char* p, const char* end) {
     std::uint64_t n = 0;
-#if defined(__SSE2__)
     // Per-byte counts of matches (0 - (-1) per line feed) in 16 lanes, summed
     // into two 64-bit lanes before a lane could pass 255.
     const __m128i newline = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
@@ -44,11 +41,8 @@ std::uint64_t count_newlines(const char* p, const char* end) {
         n += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
              static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
     }
-#endif
     return n + count_newlines_tail(p, end);
 }
-
-#if defined(__SSE2__)
 
 namespace {
 
@@ -93,28 +87,5 @@ __attribute__((target("avx2"))) std::uint64_t count_newlines_avx2(const char* p,
     }
     return n + count_newlines(p, end);
 }
-
-// A mask of the line feeds of 64 bytes, counted; the last few bytes by a
-// masked load, which reads nothing past end.
-__attribute__((target("avx512bw,popcnt,bmi2"))) std::uint64_t count_newlines_avx512(const char* p, const char* end) {
-    std::uint64_t n = 0;
-    const __m512i newline = _mm512_set1_epi8('\n');
-    for (; end - p >= 128; p += 128) {
-        uint64_t a = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), newline);
-        uint64_t b = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + 64), newline);
-        n += static_cast<std::uint64_t>(__builtin_popcountll(a)) + static_cast<std::uint64_t>(__builtin_popcountll(b));
-    }
-    for (; end - p >= 64; p += 64) {
-        n += static_cast<std::uint64_t>(__builtin_popcountll(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), newline)));
-    }
-    if (p != end) {
-        __mmask64 present = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(end - p));
-        __m512i b = _mm512_maskz_loadu_epi8(present, p);
-        n += static_cast<std::uint64_t>(__builtin_popcountll(_mm512_mask_cmpeq_epi8_mask(present, b, newline)));
-    }
-    return n;
-}
-
-#endif
 
 }  // namespace cuekit::detail

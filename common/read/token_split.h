@@ -19,13 +19,9 @@
 #include "cuekit/entry_reader.h"
 #include "read/numbers/word_scan.h"
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
 namespace cuekit::detail {
-
-#if defined(__SSE2__)
 
 // The positions of the set bits of each byte value, one a byte from the
 // lowest, and how many there are.
@@ -134,14 +130,10 @@ inline bool split_tokens(const char* p, token_spans& spans) {
 //   SSE2: split_tokens itself.
 //   AVX2 (with BMI2): the white space 32 bytes at a time by a table lookup;
 //   edges as above (token_split_avx2.h).
-//   AVX-512 (BW, VBMI2, with BMI2): the white space 64 bytes at a time, the
-//   edges of all 128 bytes packed at once by a byte compress of their
-//   positions, and the next start picked from the edge masks.
 inline unsigned split_tokens_sse2(const char* p, token_spans& spans) {
     return split_tokens(p, spans) ? spans.next() : 0;
 }
 unsigned split_tokens_avx2(const char* p, token_spans& spans);
-unsigned split_tokens_avx512(const char* p, token_spans& spans);
 
 // Where the entry after the one split at p starts, from what a split returned
 // (not 0): past the reach, the blanks after the ninth token are skipped, as
@@ -149,7 +141,5 @@ unsigned split_tokens_avx512(const char* p, token_spans& spans);
 inline const char* next_entry(const char* p, unsigned after, const token_spans& spans) {
     return after < split_reach ? p + after : skip_space(p + spans.end(8));
 }
-
-#endif
 
 }  // namespace cuekit::detail

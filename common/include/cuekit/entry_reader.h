@@ -71,7 +71,7 @@ struct token_spans {
 // Converts the nine numbers of an entry whose tokens are known (see entry_numbers.h).
 using numbers_converter = bool (*)(const char* p, const token_spans& spans, script_entry& e);
 // The byte scans of the reader that come in one variant per vector width
-// (SSE2, AVX2, AVX-512); the reader takes the widest the processor has.
+// (SSE2, AVX2); the reader takes the widest the processor has.
 struct scan_variant {
     const char* name;
     // Where the next entry's nine tokens lie, and where the entry after it
@@ -111,7 +111,7 @@ enum class read_outcome {
 // the buffer and, after a failure, up to it: reading itself never looks for
 // them. Lines written exactly as the writer prints them, and entries whose
 // numbers are short and separated by blanks, are read without a branch per
-// byte (with AVX-512 or AVX2 where the processor has them, else SSE2).
+// byte (with AVX2 where the processor has it, else SSE2).
 //
 // After a read has failed, every later read fails too, and the stream is left
 // somewhere after the start of the entry that failed.

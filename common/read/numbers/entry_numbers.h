@@ -11,8 +11,6 @@
 
 namespace cuekit::detail {
 
-#if defined(__SSE2__)
-
 // A numbers_converter (entry_reader.h) converts the nine tokens at p into e
 // when each is wholly a number of its field's kind, in range, with the value
 // fscanf gives; true only then, and only then is e written. It may refuse any
@@ -39,12 +37,5 @@ bool vector_numbers_usable();
 // on, so that the portable conversion can be held to the same texts on a
 // machine that has the vector one.
 void allow_vector_numbers(bool allowed);
-
-#else
-
-inline bool vector_numbers_usable() { return false; }
-inline void allow_vector_numbers(bool) {}
-
-#endif
 
 }  // namespace cuekit::detail
