@@ -13,6 +13,7 @@
 #include "cuekit/input_stream.h"
 #include "cuekit/script_entry.h"
 #include "entry_fields.h"
+#include "kernels/dispatch.h"
 #include "read/numbers/entry_numbers.h"
 #include "read/token_split.h"
 
@@ -92,7 +93,7 @@ converted_entry convert(const std::vector<std::string>& tokens, const std::strin
     const char* p = buffer.data() + lead;
     converted_entry c;
     cuekit::detail::token_spans spans;
-    c.split = cuekit::detail::split_tokens(p, spans);
+    c.split = cuekit::detail::sse2_kernels.split_tokens(p, spans) != 0;
     if (c.split) {
         const script_entry untouched{0x5eed, 0x5eed, 0x5eed, 0x5eed, 0x5eed, -1.5, -1.5, -1.5, 0x5eed};
         c.entry = untouched;
@@ -160,7 +161,9 @@ constexpr int integer_fields[] = {0, 1, 2, 3, 4, 8};
 class VectorNumbers : public testing::Test {
 protected:
     void SetUp() override {
-        if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2: the vector conversion is never used";
+        if (!cuekit::detail::processor_runs(cuekit::detail::avx2_kernels)) {
+            GTEST_SKIP() << "not run: the avx2 kernels (this processor lacks them), the only ones with the vector conversion";
+        }
     }
 };
 

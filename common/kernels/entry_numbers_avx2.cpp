@@ -2,8 +2,8 @@
 // each token's bytes are moved into place by a byte shuffle chosen by its
 // length (a real's also by its point and exponent), checked, then multiplied
 // and added pairwise into 8-digit groups, two tokens to a vector. Only this
-// file is compiled for AVX2, function by function; the reader calls into it
-// only when the processor says it has AVX2.
+// file and avx2.cpp are compiled for AVX2, function by function; the AVX2
+// kernels (dispatch.h) are handed out only where the processor has it.
 
 #include "read/numbers/entry_numbers.h"
 
@@ -347,8 +347,6 @@ constexpr signed_tens clinger_tens;
     return ok;
 }
 
-bool vector_numbers_allowed = true;
-
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline bool convert_numbers(const char* p,
                                                                                  const token_spans& spans,
                                                                                  script_entry& e) {
@@ -380,15 +378,10 @@ __attribute__((target("avx2"))) bool convert_entry_numbers_avx2(const char* p, c
 
 __attribute__((target("avx2,bmi2"))) const char* split_and_convert_avx2(const char* p, token_spans& spans,
                                                                     script_entry& e) {
-    // With only 18 edges in the reach the blanks after the ninth token may run
-    // past it: they are skipped here.
-    if (split_tokens_avx2_inline(p, spans) == 0 || !convert_numbers(p, spans, e)) return nullptr;
-    return spans.count > 18 ? p + spans.edges[18] : skip_space(p + spans.end(8));
+    unsigned after = split_tokens_with<avx2_spaces>(p, spans);
+    if (after == 0 || !convert_numbers(p, spans, e)) return nullptr;
+    return next_entry(p, after, spans);
 }
-
-bool vector_numbers_usable() { return vector_numbers_allowed && __builtin_cpu_supports("avx2"); }
-
-void allow_vector_numbers(bool allowed) { vector_numbers_allowed = allowed; }
 
 }  // namespace cuekit::detail
 

@@ -17,7 +17,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "read/canonical_line.h"
 #include "cuekit/entry_reader.h"
@@ -234,35 +233,5 @@ template <class Classes>
     }
     return n;
 }
-
-struct sse2_classes {
-    static constexpr std::size_t group = 4;
-    static byte_classes of(const char* q) { return classify_bytes(q); }
-    static void derive(const char* p, std::size_t first, std::size_t count, block_history& h, derived_blocks& d) {
-        derive_blocks_one_by_one<sse2_classes>(p, first, count, h, d);
-    }
-
-    static bool eight_spaces_then_reals(uint64_t spaces, uint64_t real_ends) {
-        return detail::eight_spaces_then_reals(spaces, real_ends);
-    }
-    static void kind_and_time(const char* k, unsigned k_length, const char* t, unsigned t_length, int32_t& kind,
-                              int32_t& time) {
-        kind = short_field_value(k, k_length);
-        time = short_field_value(t, t_length);
-    }
-};
-
-inline std::size_t match_canonical_run(const char* p, const char* end, canonical_run::line* lines,
-                                       std::size_t capacity) {
-    derived_blocks d;
-    return match_lines_with<sse2_classes>(p, end, lines, capacity, d);
-}
-
-// The variants (run_matcher), with the bytes classified by SSE2 or AVX2
-// instructions (the latter with BMI1/BMI2 and POPCNT).
-// The widest the processor has.
-run_matcher best_run_matcher();
-// All that the processor has, for the tests.
-std::vector<run_matcher> usable_run_matchers();
 
 }  // namespace cuekit::detail

@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
-#include <emmintrin.h>
-
-#include "read/canonical_line.h"
-#include "read/canonical_run.h"
 #include "io/diagnostics.h"
+#include "kernels/dispatch.h"
+#include "read/canonical_line.h"
 #include "read/numbers/entry_numbers.h"
-#include "read/newline_count.h"
 #include "read/numbers/number_scanner.h"
 #include "read/numbers/quick_number.h"
-#include "kernels/scan_variants.h"
+#include "read/reader_state.h"
 #include "read/token_split.h"
 
 namespace cuekit {
@@ -109,43 +107,6 @@ scan_result scan_real_field(stream_cursor& c, double& out, detail::real_digits& 
     return detail::scan_real(c, out, digits);
 }
 
-// Each number taken on its own at its token, in the common shapes only; true
-// when every one converts and ends exactly where its token does. Only then
-// are the fields stored, one by one (a block copy of values just stored
-// would wait for them).
-bool convert_tokens(const char* p, const detail::token_spans& spans, script_entry& e) {
-    int32_t kind = 0, time = 0, d = 0, x = 0, y = 0, flag = 0;
-    double angle = 0, zx = 0, zy = 0;
-    const char *q0 = p + spans.begin(0), *q1 = p + spans.begin(1), *q2 = p + spans.begin(2),
-               *q3 = p + spans.begin(3), *q4 = p + spans.begin(4), *q5 = p + spans.begin(5),
-               *q6 = p + spans.begin(6), *q7 = p + spans.begin(7), *q8 = p + spans.begin(8);
-    // Every scan runs, whatever the others gave: no branch between them.
-    bool ok = detail::quick_int(q0, kind);
-    ok &= detail::quick_int(q1, time);
-    ok &= detail::quick_int(q2, d);
-    ok &= detail::quick_int(q3, x);
-    ok &= detail::quick_int(q4, y);
-    ok &= detail::quick_real(q5, angle);
-    ok &= detail::quick_real(q6, zx);
-    ok &= detail::quick_real(q7, zy);
-    ok &= detail::quick_int(q8, flag);
-    const unsigned char* edge = spans.edges;  // odd edges are the ends
-    ok &= (q0 == p + edge[1]) & (q1 == p + edge[3]) & (q2 == p + edge[5]) & (q3 == p + edge[7]) &
-          (q4 == p + edge[9]) & (q5 == p + edge[11]) & (q6 == p + edge[13]) & (q7 == p + edge[15]) &
-          (q8 == p + edge[17]);
-    if (!ok) return false;
-    e.kind = kind;
-    e.time = time;
-    e.d = d;
-    e.x = x;
-    e.y = y;
-    e.angle = angle;
-    e.zx = zx;
-    e.zy = zy;
-    e.flag = flag;
-    return true;
-}
-
 template <class Cursor>
 bool start_field(Cursor& c, int index) {
     int ch;
@@ -209,19 +170,11 @@ int scan_fields(Cursor& c, script_entry& e, detail::real_digits& digits, stop& w
 
 }  // namespace
 
-entry_reader::entry_reader(input_stream& in) : entry_reader(in, detail::best_scan_variant()) {}
-
-entry_reader::entry_reader(input_stream& in, const detail::scan_variant& scans)
-    : in_(in),
-      window_(std::min(preferred_window, std::max<std::size_t>(1, in.capacity() / 2))),
-      split_tokens_(scans.split_tokens),
-      count_newlines_(scans.count_newlines) {
+entry_reader::entry_reader(input_stream& in)
+    : in_(in), window_(std::min(preferred_window, std::max<std::size_t>(1, in.capacity() / 2))) {
+    state::check_room();
+    new (state_) state{detail::active_kernels(), {}, {}};
     counted_offset_ = in_.offset_of(in_.data());
-    wide_scan_ = detail::avx2_usable();
-    match_run_ = detail::best_run_matcher();
-    convert_numbers_ = detail::vector_numbers_usable() ? detail::convert_entry_numbers_avx2 : convert_tokens;
-    // The fused call converts as convert_entry_numbers_avx2 does: only with it.
-    if (convert_numbers_ == detail::convert_entry_numbers_avx2) split_and_convert_ = scans.split_and_convert;
     in_.on_discard(&entry_reader::discard_hook, this);
 }
 
@@ -232,14 +185,14 @@ void entry_reader::discard_hook(void* self, const char* begin, const char* end) 
 void entry_reader::count_discarded(const char*, const char* end) {
     std::uint64_t end_offset = in_.offset_of(end);
     if (end_offset <= counted_offset_) return;
-    newlines_ += count_newlines_(end - (end_offset - counted_offset_), end);
+    newlines_ += state::of(*this).kernels.count_newlines(end - (end_offset - counted_offset_), end);
     counted_offset_ = end_offset;
 }
 
 std::uint64_t entry_reader::line_at(const char* p) {
     std::uint64_t offset = in_.offset_of(p);
     if (offset > counted_offset_) {
-        newlines_ += count_newlines_(p - (offset - counted_offset_), p);
+        newlines_ += state::of(*this).kernels.count_newlines(p - (offset - counted_offset_), p);
         counted_offset_ = offset;
     }
     return newlines_ + 1;
@@ -256,13 +209,12 @@ std::uint64_t entry_reader::line_at(const char* p) {
 
 // The entry at p, not looked at as a canonical line: split at its blanks and
 // converted token by token, stored straight into the caller's entry only when
-// all nine convert; else by the rules. Where the variant has the split and
-// the conversion in one call, that call is all there is to it.
+// all nine convert, by one call of the kernels; else by the rules.
 [[gnu::always_inline]] inline read_outcome entry_reader::read_converted(const char* p, const char* end,
                                                                         script_entry& entry) {
     if (end - p >= 64) [[likely]] {
-        const char* next = split_and_convert_ != nullptr ? split_and_convert_(p, spans_, entry)
-                                                          : split_then_convert(p, entry);
+        state& s = state::of(*this);
+        const char* next = s.kernels.split_and_convert(p, s.spans, entry);
         if (next != nullptr) [[likely]]
             return converted_to(next);
         return read_refused(p, entry);
@@ -270,21 +222,14 @@ std::uint64_t entry_reader::line_at(const char* p) {
     return read_by_rules(p, end, entry);
 }
 
-// The split and the conversion by their own calls, for the variants that do
-// not have them in one.
-[[gnu::noinline]] const char* entry_reader::split_then_convert(const char* p, script_entry& entry) {
-    unsigned after = split_tokens_(p, spans_);
-    if (after == 0 || !convert_numbers_(p, spans_, entry)) return nullptr;
-    return detail::next_entry(p, after, spans_);
-}
-
 // An entry the split did not find in the reach, or whose numbers the
 // conversion refused: what the vector conversion refuses the word scans may
 // still take, else the rules decide.
 [[gnu::noinline]] read_outcome entry_reader::read_refused(const char* p, script_entry& entry) {
     const char* end = in_.data() + in_.available();
-    if (spans_.count >= 18 && convert_numbers_ != convert_tokens && convert_tokens(p, spans_, entry)) {
-        return converted_to(detail::next_entry(p, spans_.next(), spans_));
+    state& s = state::of(*this);
+    if (s.spans.count >= 18 && s.kernels.vector_numbers && detail::convert_entry_numbers_by_words(p, s.spans, entry)) {
+        return converted_to(detail::next_entry(p, s.spans.next(), s.spans));
     }
     return read_by_rules(p, end, entry);
 }
@@ -299,7 +244,7 @@ read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
         --canonical_skips_;
     } else if (line != nullptr) {
         detail::canonical_fields where;
-        if (wide_scan_ ? detail::match_canonical_line_avx2(p, where) : detail::match_canonical_line(p, where)) {
+        if (state::of(*this).kernels.match_line(p, where)) {
             canonical_misses_ = 0;
             // The line holds one line feed: counting it here, while the count
             // has reached the line's start, leaves nothing for the discard hook.
@@ -330,7 +275,7 @@ read_outcome entry_reader::read_by_rules(const char* p, const char* end, script_
     script_entry scanned;
     buffer_cursor c{p};
     stop why;
-    if (scan_fields(c, scanned, digits_, why) == 9) {
+    if (scan_fields(c, scanned, state::of(*this).digits, why) == 9) {
         const char* number_end = c.p;
         const char* next = detail::skip_space(c.p);
         if (next != end || in_.at_end() || number_end != end) {
@@ -392,7 +337,7 @@ read_outcome entry_reader::read_run(script_entry& entry, canonical_run& run) {
 
 [[gnu::noinline]] read_outcome entry_reader::read_canonical_run(const char* p, const char* end,
                                                                 script_entry& entry, canonical_run& run) {
-    std::size_t n = match_run_(p, end, run.lines, canonical_run::capacity);
+    std::size_t n = state::of(*this).kernels.match_run(p, end, run.lines, canonical_run::capacity);
     if (n != 0) {
         canonical_misses_ = 0;
         const char* last_end = p + run.lines[n - 1].end;
@@ -433,7 +378,7 @@ void entry_reader::finish_blanks() {
 read_outcome entry_reader::read_streaming(script_entry& entry) {
     stream_cursor c(*this);
     stop why;
-    int done = scan_fields(c, entry, digits_, why);
+    int done = scan_fields(c, entry, state::of(*this).digits, why);
     if (done == 9) {
         while (is_space(c.peek())) c.take();
         c.consume();

@@ -7,9 +7,15 @@
 #include <cmath>
 #include <cstdint>
 
-#include "cuekit/entry_reader.h"
-
 namespace cuekit::detail {
+
+// Scratch for the significant digits of a real beyond the first 19, so that a
+// read allocates nothing. Past these only whether some further digit is
+// nonzero matters: correct rounding never needs more than 767 significant digits.
+struct real_digits {
+    static constexpr std::int64_t capacity = 800;
+    char extra[capacity];
+};
 
 // A real's text reduced to what its value depends on: the significant digits
 // (leading zeros dropped), how many of them follow the point, and the exponent.

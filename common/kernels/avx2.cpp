@@ -1,14 +1,20 @@
-// The canonical line and run matchers with their bytes classified 32 at a time. Only this
-// file is compiled for AVX2, function by function, and the reader calls into
-// it only when the processor says it has AVX2.
-
-#include "read/canonical_line.h"
-#include "read/canonical_run.h"
+// The AVX2 kernels (with BMI1, BMI2 and POPCNT): the bytes classified 32 at a
+// time for the canonical line and run matchers, the token split by a table
+// lookup, the line count; the numbers by the vector conversion of
+// entry_numbers_avx2.cpp. Only these files are compiled for AVX2, function by
+// function; dispatch.cpp hands them out only when the processor has it all.
 
 #include <immintrin.h>
 
-#include <cstring>
-#include <vector>
+#include <cstdint>
+
+#include "kernels/dispatch.h"
+#include "kernels/token_split_avx2.h"
+#include "read/canonical_line.h"
+#include "read/canonical_run.h"
+#include "read/newline_count.h"
+#include "read/numbers/entry_numbers.h"
+#include "read/token_split.h"
 
 namespace cuekit::detail {
 
@@ -37,13 +43,9 @@ __attribute__((target("avx2"))) inline byte_classes classify_bytes_avx2(const ch
             equal_bits(low, high, '-'),   equal_bits(low, high, '.'),  equal_bits(low, high, '0')};
 }
 
-}  // namespace
-
-__attribute__((target("avx2"))) bool match_canonical_line_avx2(const char* p, canonical_fields& where) {
+__attribute__((target("avx2"))) bool match_line_avx2(const char* p, canonical_fields& where) {
     return match_classified_line(p, classify_bytes_avx2(p), where);
 }
-
-namespace {
 
 // For two fields of 1 to 8 digits (kind and time), the byte shuffle that moves
 // each field's digits to the top of its half of a vector, zeros coming in below.
@@ -111,26 +113,56 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) std::size_t match_run_avx2(const
     return match_lines_with<avx2_classes>(p, end, lines, capacity, d);
 }
 
-std::size_t match_run_sse2(const char* p, const char* end, canonical_run::line* lines, std::size_t capacity) {
-    return match_canonical_run(p, end, lines, capacity);
+// The white space for the split, then as split_tokens_with says.
+__attribute__((target("avx2,bmi2"))) unsigned split_tokens_avx2(const char* p, token_spans& spans) {
+    return split_tokens_with<avx2_spaces>(p, spans);
+}
+
+// 0xFF in each byte of the 32 at `at` that is a line feed.
+__attribute__((target("avx2"))) inline __m256i matches(__m256i newline, const char* at) {
+    return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), newline);
+}
+
+// The sum of the byte counts in two vectors of them.
+__attribute__((target("avx2"))) inline std::uint64_t lane_total(__m256i first, __m256i second) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i sums = _mm256_add_epi64(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero));
+    __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(halves)) +
+           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+}
+
+// Per-byte counts of matches, 128 bytes a round, in two vectors of 32 lanes
+// that each take two matches a round (summed first, 0, -1 or -2), so that a
+// lane may run 127 rounds before its sum is taken. The number of rounds is
+// known before they start: the loop tests nothing but where it stops.
+__attribute__((target("avx2"))) std::uint64_t count_newlines_avx2(const char* p, const char* end) {
+    std::uint64_t n = 0;
+    const __m256i newline = _mm256_set1_epi8('\n'), zero = _mm256_setzero_si256();
+    for (std::size_t blocks = static_cast<std::size_t>(end - p) / 128; blocks != 0;) {
+        std::size_t rounds = blocks < 127 ? blocks : 127;
+        blocks -= rounds;
+        const char* stop = p + 128 * rounds;
+        __m256i first = zero, second = zero;
+        do {
+            first = _mm256_sub_epi8(first, _mm256_add_epi8(matches(newline, p), matches(newline, p + 32)));
+            second = _mm256_sub_epi8(second, _mm256_add_epi8(matches(newline, p + 64), matches(newline, p + 96)));
+            p += 128;
+        } while (p != stop);
+        n += lane_total(first, second);
+    }
+    if (end - p >= 64) {
+        n += lane_total(_mm256_sub_epi8(zero, matches(newline, p)), _mm256_sub_epi8(zero, matches(newline, p + 32)));
+        p += 64;
+    }
+    return n + count_newlines_by_words(p, end);
 }
 
 }  // namespace
 
-std::vector<run_matcher> usable_run_matchers() {
-    std::vector<run_matcher> usable = {match_run_sse2};
-    bool bmi = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    if (bmi && __builtin_cpu_supports("avx2")) usable.push_back(match_run_avx2);
-    return usable;
-}
-
-bool avx2_usable() { return __builtin_cpu_supports("avx2"); }
-
-run_matcher best_run_matcher() {
-    bool bmi = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    if (bmi && __builtin_cpu_supports("avx2")) return match_run_avx2;
-    return match_run_sse2;
-}
+const kernel_set avx2_kernels = {
+    "avx2", kernel_level::avx2, match_line_avx2, match_run_avx2, split_tokens_avx2, split_and_convert_avx2, true,
+    count_newlines_avx2,
+};
 
 }  // namespace cuekit::detail
-
