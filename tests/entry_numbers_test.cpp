@@ -1,3 +1,7 @@
+// The vector conversion of an entry's nine numbers (the AVX2 kernels) against
+// sscanf, token by token: what it converts has fscanf's value, and what it
+// must take it takes.
+
 #include <gtest/gtest.h>
 
 #include <bit>

@@ -1,3 +1,8 @@
+// The entry reader against fscanf, with every kernel table the processor
+// runs: generated and crafted texts at every buffer size, the token split,
+// the line count, the canonical line and run matchers, the filters' loop and
+// the failure messages.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -71,9 +71,9 @@ __attribute__((target("avx2"))) inline void two_field_values(const char* k, unsi
                                                              unsigned t_length, int32_t& kind, int32_t& time) {
     bool k_negative = *k == '-', t_negative = *t == '-';
     unsigned k_digits = k_length - k_negative, t_digits = t_length - t_negative;
-    if ((k_digits | t_digits) > 8) {
-        kind = short_field_value(k, k_length);
-        time = short_field_value(t, t_length);
+    if ((k_digits | t_digits) > 8) [[unlikely]] {
+        kind = field_value(k, k_length);
+        time = field_value(t, t_length);
         return;
     }
     __m128i text = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(k + k_negative));

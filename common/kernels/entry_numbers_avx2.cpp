@@ -171,31 +171,6 @@ struct real_start {
     unsigned n;
 };
 
-// The value of the first d digits of w, 1 <= d <= 3.
-inline uint32_t short_digits_value(uint64_t w, unsigned d) {
-    uint32_t x = static_cast<uint32_t>(w << (8 * (4 - d))) & 0x0F0F0F0F;  // leading zeros come in below
-    x = (x * 2561) >> 8 & 0x00FF00FF;
-    return (x * 6553601) >> 16 & 0xFFFF;
-}
-
-// 10^|scale| for Clinger's one multiply and one divide, at scale + 22: the
-// factor (signed: [1] is for a negative real) and the divisor, one of them 1.
-// A product or quotient by 1 or -1 is exact and rounding to nearest is
-// symmetric, so (m * f) / d rounds once, correctly, to the signed value.
-struct signed_tens {
-    double factor[45][2];
-    double divisor[45];
-    constexpr signed_tens() : factor{}, divisor{} {
-        for (int i = 0; i < 45; ++i) {
-            double f = i >= 22 ? exact_powers_of_ten[i - 22] : 1.0;
-            factor[i][0] = f;
-            factor[i][1] = -f;
-            divisor[i] = i < 22 ? exact_powers_of_ten[22 - i] : 1.0;
-        }
-    }
-};
-constexpr signed_tens clinger_tens;
-
 // The scalar end of vector_real for a real whose first n bytes are checked
 // digits, bar the point, of value `value`. The byte before q is its sign or
 // the white space before the token.
@@ -222,19 +197,11 @@ constexpr signed_tens clinger_tens;
         uint64_t w = load_word(e + signed_exponent);
         unsigned d = leading_digits(w);
         if (((*after | 0x20) != 'e') | (d - 1 >= 3) | (m + 1 + signed_exponent + d != r.length)) return false;
-        int exponent = static_cast<int>(short_digits_value(w, d));
+        int exponent = static_cast<int>(digits_value(w, d));
         scale += negative_exponent ? -exponent : exponent;
     }
-    unsigned negative = r.q[-1] == '-';
-    // The bounds of short_decimal_value's first way, taken here without a
-    // branch on the sign or on the direction of the scale.
-    unsigned at = static_cast<unsigned>(scale + 22);
-    if (value <= (uint64_t{1} << 53) && at <= 44) [[likely]] {
-        out = static_cast<double>(value) * clinger_tens.factor[at][negative] / clinger_tens.divisor[at];
-        return true;
-    }
-    // A zero mantissa comes out as a zero of the sign there.
-    return short_decimal_value(value, scale, negative != 0, out);
+    // A zero mantissa comes out as a zero of the sign.
+    return short_decimal_value(value, scale, r.q[-1] == '-', out);
 }
 
 // A real token [p, end) (the byte at end white space, the byte before p the

@@ -55,8 +55,8 @@ struct sse2_classes {
     }
     static void kind_and_time(const char* k, unsigned k_length, const char* t, unsigned t_length, int32_t& kind,
                               int32_t& time) {
-        kind = short_field_value(k, k_length);
-        time = short_field_value(t, t_length);
+        kind = field_value(k, k_length);
+        time = field_value(t, t_length);
     }
 };
 

@@ -86,16 +86,6 @@ inline block_masks derive_block(const byte_classes& c, block_history& h) {
     return {c.space, c.newline, real_end, bad, run10};
 }
 
-// The value of an integer field of one to nine digits after an optional sign.
-inline int32_t short_field_value(const char* p, unsigned length) {
-    bool negative = *p == '-';
-    p += negative;
-    unsigned n = length - negative;
-    uint32_t v = n <= 8 ? digits_value(load_word(p), n)
-                        : digits_value(load_word(p), 8) * 10 + static_cast<uint32_t>(p[8] - '0');
-    return static_cast<int32_t>(negative ? 0u - v : v);
-}
-
 // Clears the lowest set bit of x.
 inline uint64_t without_lowest(uint64_t x) { return x & (x - 1); }
 

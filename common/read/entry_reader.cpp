@@ -1,3 +1,7 @@
+// The entry reader: the ways an entry is read, fastest first (docs/design.md,
+// "From read() to write(): one entry"), the cursors over the window and over
+// the stream that the full rules run on, and the failure report.
+
 #include "cuekit/entry_reader.h"
 
 #include <algorithm>
@@ -94,16 +98,16 @@ namespace {
 
 // In the window the common shapes of numbers go a word at a time; anything
 // else, and every number of a streamed entry, takes the full rules.
-scan_result scan_integer_field(buffer_cursor& c, int32_t& out) {
+scan_result scan_number(buffer_cursor& c, int32_t& out, detail::real_digits&) {
     if (detail::quick_int(c.p, out)) return scan_result::converted;
     return detail::scan_int(c, out);
 }
-scan_result scan_real_field(buffer_cursor& c, double& out, detail::real_digits& digits) {
+scan_result scan_number(buffer_cursor& c, double& out, detail::real_digits& digits) {
     if (detail::quick_real(c.p, out)) return scan_result::converted;
     return detail::scan_real(c, out, digits);
 }
-scan_result scan_integer_field(stream_cursor& c, int32_t& out) { return detail::scan_int(c, out); }
-scan_result scan_real_field(stream_cursor& c, double& out, detail::real_digits& digits) {
+scan_result scan_number(stream_cursor& c, int32_t& out, detail::real_digits&) { return detail::scan_int(c, out); }
+scan_result scan_number(stream_cursor& c, double& out, detail::real_digits& digits) {
     return detail::scan_real(c, out, digits);
 }
 
@@ -123,29 +127,16 @@ inline bool start_field(buffer_cursor& c, int) {
     return true;
 }
 
-template <class Cursor>
-[[gnu::always_inline]] inline bool integer_field(Cursor& c, int32_t& field, int& done, stop& why) {
+// One field: the white space before it, then its number (int32_t for "%d",
+// double for "%lf"); counted in done when it converts, else why says why not.
+template <class Cursor, class Number>
+[[gnu::always_inline]] inline bool number_field(Cursor& c, Number& field, detail::real_digits& digits, int& done,
+                                                stop& why) {
     if (!start_field(c, done)) {
         why = stop::ended;
         return false;
     }
-    scan_result r = scan_integer_field(c, field);
-    if (r == scan_result::converted) {
-        ++done;
-        return true;
-    }
-    why = r == scan_result::not_a_number ? stop::not_a_number : stop::out_of_range;
-    return false;
-}
-
-template <class Cursor>
-[[gnu::always_inline]] inline bool real_field(Cursor& c, double& field, detail::real_digits& digits, int& done,
-                                              stop& why) {
-    if (!start_field(c, done)) {
-        why = stop::ended;
-        return false;
-    }
-    scan_result r = scan_real_field(c, field, digits);
+    scan_result r = scan_number(c, field, digits);
     if (r == scan_result::converted) {
         ++done;
         return true;
@@ -161,10 +152,11 @@ template <class Cursor>
 int scan_fields(Cursor& c, script_entry& e, detail::real_digits& digits, stop& why) {
     int done = 0;
     why = stop::none;
-    integer_field(c, e.kind, done, why) && integer_field(c, e.time, done, why) && integer_field(c, e.d, done, why) &&
-        integer_field(c, e.x, done, why) && integer_field(c, e.y, done, why) &&
-        real_field(c, e.angle, digits, done, why) && real_field(c, e.zx, digits, done, why) &&
-        real_field(c, e.zy, digits, done, why) && integer_field(c, e.flag, done, why);
+    number_field(c, e.kind, digits, done, why) && number_field(c, e.time, digits, done, why) &&
+        number_field(c, e.d, digits, done, why) && number_field(c, e.x, digits, done, why) &&
+        number_field(c, e.y, digits, done, why) && number_field(c, e.angle, digits, done, why) &&
+        number_field(c, e.zx, digits, done, why) && number_field(c, e.zy, digits, done, why) &&
+        number_field(c, e.flag, digits, done, why);
     return done;
 }
 
@@ -294,7 +286,7 @@ read_outcome entry_reader::read_by_rules(const char* p, const char* end, script_
     const char* end = in_.data() + in_.available();
     const char* p = in_.data();
     // Numbers and signs lie above ' ': one test passes them.
-    if (static_cast<unsigned char>(*p) <= ' ' && detail::is_space_byte(*p)) [[unlikely]]
+    if (static_cast<unsigned char>(*p) <= ' ' && is_space(static_cast<unsigned char>(*p))) [[unlikely]]
         return skip_blanks_and_read_run(entry, run);
     if (canonical_skips_ != 0) {
         // Text that has not been canonical lately: no line is looked for, as

@@ -14,11 +14,10 @@
 #include <cstdint>
 
 #include "read/numbers/real_conversion.h"
+#include "read/numbers/word_scan.h"
 
 namespace cuekit::detail {
 
-// White space as the C locale's isspace sees it.
-inline bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool is_digit(int c) { return static_cast<unsigned>(c - '0') < 10; }
 inline int lower_ascii(int c) { return c | 0x20; }
 
@@ -32,17 +31,23 @@ inline int hex_digit_value(int c) {
 
 enum class scan_result { converted, not_a_number, out_of_range };
 
+// Takes an optional sign at the cursor, whose byte is ch; ch is then the byte
+// after it. True for a minus.
+template <class Cursor>
+[[gnu::always_inline]] inline bool take_sign(Cursor& c, int& ch) {
+    if (ch != '-' && ch != '+') return false;
+    bool negative = ch == '-';
+    c.take();
+    ch = c.peek();
+    return negative;
+}
+
 // An optional sign and one or more decimal digits. Leading zeros are allowed
 // in any number; the value must lie in the 32-bit signed range.
 template <class Cursor>
 scan_result scan_int(Cursor& c, int32_t& out) {
     int ch = c.peek();
-    bool negative = false;
-    if (ch == '-' || ch == '+') {
-        negative = ch == '-';
-        c.take();
-        ch = c.peek();
-    }
+    bool negative = take_sign(c, ch);
     if (!is_digit(ch)) return scan_result::not_a_number;
     // Saturates just above 2^31, so any run of digits fits and stays out of range.
     constexpr uint64_t saturated = (uint64_t{1} << 31) + 1;
@@ -65,12 +70,7 @@ inline constexpr int64_t exponent_ceiling = 1'000'000'000'000'000;
 
 template <class Cursor>
 int64_t scan_exponent(Cursor& c, int ch) {
-    bool negative = false;
-    if (ch == '-' || ch == '+') {
-        negative = ch == '-';
-        c.take();
-        ch = c.peek();
-    }
+    bool negative = take_sign(c, ch);
     int64_t value = 0;
     while (is_digit(ch)) {
         if (value < exponent_ceiling) value = value * 10 + (ch - '0');
@@ -88,12 +88,7 @@ int64_t scan_exponent(Cursor& c, int ch) {
 template <class Cursor>
 scan_result scan_real(Cursor& c, double& out, real_digits& digits) {
     int ch = c.peek();
-    bool negative = false;
-    if (ch == '-' || ch == '+') {
-        negative = ch == '-';
-        c.take();
-        ch = c.peek();
-    }
+    bool negative = take_sign(c, ch);
 
     // "nan" takes no "(...)" after it: the parenthesis is left for the next field.
     if (lower_ascii(ch) == 'n') {
