@@ -171,6 +171,46 @@ struct real_start {
     unsigned n;
 };
 
+// The real token [s, end), up to its point and mantissa.
+inline real_start real_at(const char* s, const char* end) {
+    real_start r;
+    r.q = s + (*s == '-' || *s == '+');
+    r.length = static_cast<unsigned>(end - r.q);
+    return r;
+}
+
+// The point and the end of the mantissa among the first 16 bytes after the
+// sign, from the bits of their points and of their letters e or E; the
+// gatherer row that leaves the point out.
+[[gnu::always_inline]] inline const uint8_t* find_mantissa(real_start& r, unsigned points, unsigned letters) {
+    r.point = static_cast<unsigned>(std::countr_zero(points | 0x10000));
+    // An e beyond the token is another token's.
+    unsigned at_letter = static_cast<unsigned>(std::countr_zero(letters | 0x10000));
+    r.n = at_letter < r.length ? at_letter : r.length;
+    return gatherers.row[r.point << 5 | r.n];
+}
+
+// The bits of the points, and of the letters e and E, of 16 or 32 bytes.
+__attribute__((target("avx2"))) inline unsigned point_bits(__m128i x, const uint8_t* bytes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, narrow(bytes, point_byte))));
+}
+__attribute__((target("avx2"))) inline unsigned point_bits(__m256i x, const uint8_t* bytes) {
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, wide(bytes, point_byte))));
+}
+__attribute__((target("avx2"))) inline unsigned letter_bits(__m128i x, const uint8_t* bytes) {
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x, narrow(bytes, case_bit)), narrow(bytes, letter_byte))));
+}
+__attribute__((target("avx2"))) inline unsigned letter_bits(__m256i x, const uint8_t* bytes) {
+    return static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(x, wide(bytes, case_bit)), wide(bytes, letter_byte))));
+}
+
+// Digit values of 16 bytes to 4-digit groups, as fours does for 32.
+__attribute__((target("avx2"))) inline __m128i fours(__m128i r) {
+    return _mm_madd_epi16(_mm_maddubs_epi16(r, _mm_set1_epi16(0x010A)), _mm_set1_epi32(0x00010064));
+}
+
 // The scalar end of vector_real for a real whose first n bytes are checked
 // digits, bar the point, of value `value`. The byte before q is its sign or
 // the white space before the token.
@@ -215,25 +255,16 @@ struct real_start {
 // gives, or nothing.
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline bool vector_real(const char* p, const char* end,
                                                                              const uint8_t* bytes, double& out) {
-    real_start r;
-    r.q = p + (*p == '-' || *p == '+');
-    r.length = static_cast<unsigned>(end - r.q);
+    real_start r = real_at(p, end);
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.q));
-    unsigned points = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, narrow(bytes, point_byte))));
-    unsigned letters = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x, narrow(bytes, case_bit)), narrow(bytes, letter_byte))));
-    r.point = static_cast<unsigned>(std::countr_zero(points | 0x10000));
-    // The mantissa's bytes among the first 16 (an e beyond the token is
-    // another token's).
-    unsigned at_letter = static_cast<unsigned>(std::countr_zero(letters | 0x10000));
-    r.n = at_letter < r.length ? at_letter : r.length;
+    const uint8_t* row = find_mantissa(r, point_bits(x, bytes), letter_bits(x, bytes));
     __m128i d = _mm_shuffle_epi8(_mm_sub_epi8(x, narrow(bytes, zero_byte)),
-                                 _mm_load_si128(reinterpret_cast<const __m128i*>(gatherers.row[r.point << 5 | r.n])));
+                                 _mm_load_si128(reinterpret_cast<const __m128i*>(row)));
     unsigned all_digits =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, narrow(bytes, nine_byte)), d)));
     if (all_digits != 0xFFFF) return false;
-    __m128i fours = _mm_madd_epi16(_mm_maddubs_epi16(d, _mm_set1_epi16(0x010A)), _mm_set1_epi32(0x00010064));
-    __m128i eights = _mm_madd_epi16(_mm_packus_epi32(fours, fours), _mm_set1_epi32(0x00012710));
+    __m128i f = fours(d);
+    __m128i eights = _mm_madd_epi16(_mm_packus_epi32(f, f), _mm_set1_epi32(0x00012710));
     uint64_t groups = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
     return finish_real(r, (groups & 0xFFFFFFFF) * 100000000 + (groups >> 32), out);
 }
@@ -259,30 +290,17 @@ struct real_start {
     const uint8_t* bytes = opaque_real_bytes();
     real_start r[3];
 #pragma GCC unroll 3
-    for (int k = 0; k < 3; ++k) {
-        const char* s = p + spans.begin(5 + k);
-        r[k].q = s + (*s == '-' || *s == '+');
-        r[k].length = static_cast<unsigned>(p + spans.end(5 + k) - r[k].q);
-    }
+    for (int k = 0; k < 3; ++k) r[k] = real_at(p + spans.begin(5 + k), p + spans.end(5 + k));
     __m256i x01 =
         _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(r[1].q), reinterpret_cast<const __m128i*>(r[0].q));
     __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r[2].q));
     // The points and letters of the first two, 16 bits a real, and of the third.
-    unsigned points01 = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x01, wide(bytes, point_byte))));
-    unsigned points2 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x2, narrow(bytes, point_byte))));
-    unsigned letters01 = static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(x01, wide(bytes, case_bit)), wide(bytes, letter_byte))));
-    unsigned letters2 = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x2, narrow(bytes, case_bit)), narrow(bytes, letter_byte))));
+    unsigned points01 = point_bits(x01, bytes), points2 = point_bits(x2, bytes);
+    unsigned letters01 = letter_bits(x01, bytes), letters2 = letter_bits(x2, bytes);
     unsigned points[3] = {points01, points01 >> 16, points2}, letters[3] = {letters01, letters01 >> 16, letters2};
     const uint8_t* rows[3];
 #pragma GCC unroll 3
-    for (int k = 0; k < 3; ++k) {
-        r[k].point = static_cast<unsigned>(std::countr_zero(points[k] | 0x10000));
-        unsigned at_letter = static_cast<unsigned>(std::countr_zero(letters[k] | 0x10000));
-        r[k].n = at_letter < r[k].length ? at_letter : r[k].length;
-        rows[k] = gatherers.row[r[k].point << 5 | r[k].n];
-    }
+    for (int k = 0; k < 3; ++k) rows[k] = find_mantissa(r[k], points[k], letters[k]);
     __m256i r01 = _mm256_shuffle_epi8(_mm256_sub_epi8(x01, wide(bytes, zero_byte)),
                                       _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(rows[1]),
                                                           reinterpret_cast<const __m128i*>(rows[0])));
@@ -293,8 +311,7 @@ struct real_start {
                                          _mm256_zextsi128_si256(_mm_subs_epu8(r2, narrow(bytes, nine_byte))));
     // Low lane: the first real's two 8-digit groups, then the third's; high
     // lane: the second's, then zeros. Their values: first, third, second.
-    __m256i f2 = _mm256_zextsi128_si256(
-        _mm_madd_epi16(_mm_maddubs_epi16(r2, _mm_set1_epi16(0x010A)), _mm_set1_epi32(0x00010064)));
+    __m256i f2 = _mm256_zextsi128_si256(fours(r2));
     __m256i groups = _mm256_madd_epi16(_mm256_packus_epi32(fours(r01), f2), _mm256_set1_epi32(0x00012710));
     __m256i v = values(groups);
     if (!_mm256_testz_si256(above_nine, above_nine)) return false;

@@ -65,6 +65,18 @@ scan_result scan_int(Cursor& c, int32_t& out) {
     return scan_result::converted;
 }
 
+// Takes the letters of `word` (lower case) at the cursor, in either case; false
+// at the first byte that differs, the letters before it taken, as the
+// library takes them.
+template <class Cursor>
+bool take_letters(Cursor& c, const char* word) {
+    for (; *word != '\0'; ++word) {
+        if (lower_ascii(c.peek()) != *word) return false;
+        c.take();
+    }
+    return true;
+}
+
 // Exponent digits beyond this value cannot change any result.
 inline constexpr int64_t exponent_ceiling = 1'000'000'000'000'000;
 
@@ -92,27 +104,14 @@ scan_result scan_real(Cursor& c, double& out, real_digits& digits) {
 
     // "nan" takes no "(...)" after it: the parenthesis is left for the next field.
     if (lower_ascii(ch) == 'n') {
-        c.take();
-        if (lower_ascii(c.peek()) != 'a') return scan_result::not_a_number;
-        c.take();
-        if (lower_ascii(c.peek()) != 'n') return scan_result::not_a_number;
-        c.take();
+        if (!take_letters(c, "nan")) return scan_result::not_a_number;
         out = quiet_nan(negative);
         return scan_result::converted;
     }
     // "inf" may go on to "infinity", but once past "infi" it must be complete.
     if (lower_ascii(ch) == 'i') {
-        c.take();
-        if (lower_ascii(c.peek()) != 'n') return scan_result::not_a_number;
-        c.take();
-        if (lower_ascii(c.peek()) != 'f') return scan_result::not_a_number;
-        c.take();
-        if (lower_ascii(c.peek()) == 'i') {
-            for (char expected : {'i', 'n', 'i', 't', 'y'}) {
-                if (lower_ascii(c.peek()) != expected) return scan_result::not_a_number;
-                c.take();
-            }
-        }
+        if (!take_letters(c, "inf")) return scan_result::not_a_number;
+        if (lower_ascii(c.peek()) == 'i' && !take_letters(c, "inity")) return scan_result::not_a_number;
         out = infinity(negative);
         return scan_result::converted;
     }
