@@ -165,7 +165,7 @@ int scan_fields(Cursor& c, script_entry& e, detail::real_digits& digits, stop& w
 entry_reader::entry_reader(input_stream& in)
     : in_(in), window_(std::min(preferred_window, std::max<std::size_t>(1, in.capacity() / 2))) {
     state::check_room();
-    new (state_) state{detail::active_kernels(), {}, {}};
+    new (state_) state{{}, detail::active_kernels(), {}};
     counted_offset_ = in_.offset_of(in_.data());
     in_.on_discard(&entry_reader::discard_hook, this);
 }

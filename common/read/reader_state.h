@@ -16,15 +16,17 @@
 namespace cuekit {
 
 struct entry_reader::state {
-    detail::kernel_set kernels;
-    // The split of the entry being read, here rather than in a frame of its own.
+    // The split of the entry being read, here rather than in a frame of its
+    // own, first: the split's 8-byte stores then start on a cache line, and
+    // an entry's edges seldom cross into the next.
     detail::token_spans spans;
+    detail::kernel_set kernels;
     detail::real_digits digits;
 
     static state& of(entry_reader& reader) { return *std::launder(reinterpret_cast<state*>(reader.state_)); }
     static void check_room() {
         static_assert(sizeof(state) <= state_bytes, "entry_reader::state_bytes is too small for the state");
-        static_assert(alignof(state) <= 8, "entry_reader::state_ is not aligned for the state");
+        static_assert(alignof(state) <= 64, "entry_reader::state_ is not aligned for the state");
         static_assert(std::is_trivially_destructible_v<state>, "the reader never destroys its state");
     }
 };

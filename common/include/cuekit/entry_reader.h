@@ -178,9 +178,10 @@ private:
     bool found_cut_ = false;
 
     // Room for a state, made in it by the constructor: in the reader itself,
-    // so that reaching it costs no more than reaching any other member.
+    // so that reaching it costs no more than reaching any other member, and
+    // on a cache line of its own.
     static constexpr std::size_t state_bytes = 1024;
-    alignas(8) unsigned char state_[state_bytes];
+    alignas(64) unsigned char state_[state_bytes];
 };
 
 int read_entry(entry_reader& reader, script_entry& entry);
