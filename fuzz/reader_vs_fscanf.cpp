@@ -10,7 +10,7 @@
 // input and with a small one (1 to 8192 bytes, picked by the first byte, so
 // that numbers straddle refills), each through read_entry, read_entry_line and
 // read_entry_run, each of those with every kernel table the processor runs
-// (scalar, SSE2, AVX2: kernels/dispatch.h), since a reader uses only one. The
+// (scalar, SSE2, AVX2, AVX-512: kernels/dispatch.h), since a reader uses only one. The
 // run matcher of every table is also held to the byte-by-byte line matcher,
 // and every token split to a byte loop at each token start of the input.
 

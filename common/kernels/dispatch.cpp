@@ -20,6 +20,10 @@ bool processor_runs(const kernel_set& set) {
             // BMI2; the run matcher counts bits and clears the lowest.
             return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
                    __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+        case kernel_level::avx512:
+            // With the AVX2 line matcher and conversion, and the byte compress of VBMI2.
+            return processor_runs(avx2_kernels) && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi2");
     }
     return false;
 }
@@ -43,7 +47,7 @@ const kernel_set& chosen_kernels() {
         print_message("CUEKIT_KERNELS=%s: this processor cannot run the %s kernels", asked, set->name);
         std::exit(2);
     }
-    print_message("CUEKIT_KERNELS=%s: no such kernels (scalar, sse2 or avx2)", asked);
+    print_message("CUEKIT_KERNELS=%s: no such kernels (scalar, sse2, avx2 or avx512)", asked);
     std::exit(2);
 }
 

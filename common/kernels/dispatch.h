@@ -1,7 +1,7 @@
 #pragma once
 
 // The one place that chooses the reader's kernels: a table of them per
-// instruction set (scalar, SSE2, AVX2), one of which is picked once, at its
+// instruction set (scalar, SSE2, AVX2, AVX-512), one of which is picked once, at its
 // first use, by what the processor has, or by CUEKIT_KERNELS for the tests.
 // docs/design.md ("The kernels") lists what each table holds.
 //
@@ -21,7 +21,7 @@
 
 namespace cuekit::detail {
 
-enum class kernel_level { scalar, sse2, avx2 };
+enum class kernel_level { scalar, sse2, avx2, avx512 };
 
 // Each kernel gives exactly what the scalar table's gives, on every input.
 struct kernel_set {
@@ -48,10 +48,11 @@ struct kernel_set {
 
 extern const kernel_set scalar_kernels;
 extern const kernel_set sse2_kernels;
-extern const kernel_set avx2_kernels;  // needs AVX2, BMI1, BMI2 and POPCNT
+extern const kernel_set avx2_kernels;    // needs AVX2, BMI1, BMI2 and POPCNT
+extern const kernel_set avx512_kernels;  // needs as much, and AVX-512BW and VBMI2
 
 // Every table built in, narrowest first.
-inline const kernel_set* const all_kernel_sets[] = {&scalar_kernels, &sse2_kernels, &avx2_kernels};
+inline const kernel_set* const all_kernel_sets[] = {&scalar_kernels, &sse2_kernels, &avx2_kernels, &avx512_kernels};
 
 // Whether this processor has what the table's kernels need.
 bool processor_runs(const kernel_set& set);
@@ -60,7 +61,8 @@ bool processor_runs(const kernel_set& set);
 std::vector<const kernel_set*> runnable_kernel_sets();
 
 // The table every reader takes: the widest the processor runs, or the one that
-// CUEKIT_KERNELS names (scalar, sse2 or avx2; unset or empty: the widest).
+// CUEKIT_KERNELS names (scalar, sse2, avx2 or avx512; unset or empty: the
+// widest).
 // Output is the same whichever it is. A name that is none of these, or a table
 // the processor cannot run, is a mistake in a test's setup: the program says
 // so on standard error and exits with status 2, rather than quietly test

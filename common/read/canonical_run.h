@@ -106,9 +106,10 @@ inline bool eight_spaces_then_reals_by_count(uint64_t spaces, uint64_t real_ends
 // Room for the blocks of one run: line k starts at most 64 * k bytes on, so no
 // accepted line reaches past the first capacity + 1 blocks.
 inline constexpr std::size_t run_blocks = canonical_run::capacity + 1;
-inline constexpr std::size_t largest_group = 4;
+inline constexpr std::size_t largest_group = 8;
 
-// The masks of the blocks of a run, one array per mask. `attention` is
+// The masks of the blocks of a run, one array per mask, so that a group of
+// blocks can be derived side by side in the lanes of a vector. `attention` is
 // bad | long_run, so that the common case costs one test.
 struct derived_blocks {
     uint64_t space[run_blocks + largest_group];
@@ -118,6 +119,31 @@ struct derived_blocks {
     uint64_t long_run[run_blocks + largest_group];
     uint64_t attention[run_blocks + largest_group];
 };
+
+// Where the kind and time fields of the lines of a run lie (offsets from the
+// run's start, lengths with the sign), kept apart so that their values can be
+// worked out for several lines at once once the lines are matched.
+struct field_bounds {
+    uint32_t kind_begin[canonical_run::capacity];
+    uint32_t kind_length[canonical_run::capacity];
+    uint32_t time_begin[canonical_run::capacity];
+    uint32_t time_length[canonical_run::capacity];
+};
+
+// The kind and time values of lines first to n - 1, one line at a time.
+template <class Classes>
+[[gnu::always_inline]] inline void field_values_one_by_one(const char* p, canonical_run::line* lines, std::size_t first,
+                                                           std::size_t n, const field_bounds& f) {
+    for (std::size_t k = first; k < n; ++k) {
+        if ((f.kind_length[k] | f.time_length[k]) > 9) {  // ten digits, or a sign and nine
+            lines[k].kind = field_value(p + f.kind_begin[k], f.kind_length[k]);
+            lines[k].time = field_value(p + f.time_begin[k], f.time_length[k]);
+        } else {
+            Classes::kind_and_time(p + f.kind_begin[k], f.kind_length[k], p + f.time_begin[k], f.time_length[k],
+                                   lines[k].kind, lines[k].time);
+        }
+    }
+}
 
 // Derives blocks first to first + count - 1 of the text at p, one at a time.
 template <class Classes>
@@ -139,16 +165,17 @@ template <class Classes>
 // `capacity` of them. Returns how many; it stops at the first line that is not
 // canonical or is longer, which is left for the single-line matcher to judge.
 // Classes::derive(p, first, count, h, d) derives up to Classes::group blocks
-// (from first on, each starting before end); Classes::kind_and_time gives the
-// kinds and times line by line. The kernels inline these into functions
-// compiled for their instruction sets.
+// (from first on, each starting before end). Where Classes::values_in_batches,
+// the kinds and times are left to Classes::values(p, lines, n, f) once the n
+// lines are matched; otherwise Classes::kind_and_time gives them line by line.
+// The kernels inline these into functions compiled for their instruction sets.
 //
 // The blocks are derived a group at a time ahead of the lines, and the line
 // feeds they hold listed; a line's bounds are then two entries of that list,
 // so that no line waits for the one before it to be measured.
 template <class Classes>
 [[gnu::always_inline]] inline std::size_t match_lines_with(const char* p, const char* end, canonical_run::line* lines,
-                                                           std::size_t capacity, derived_blocks& d) {
+                                                           std::size_t capacity, derived_blocks& d, field_bounds& f) {
     static_assert(Classes::group <= largest_group);
     if (capacity > canonical_run::capacity) capacity = canonical_run::capacity;
     std::size_t blocks = static_cast<std::size_t>(end - p + 63) / 64;  // those that start before end
@@ -210,7 +237,12 @@ template <class Classes>
             record.time_begin = at + kind_end + 1;
             record.time_end = at + time_end;
             record.end = last + 1;
-            if ((kind_end | (time_end - kind_end - 1)) > 9) {  // ten digits, or a sign and nine
+            if constexpr (Classes::values_in_batches) {
+                f.kind_begin[n] = at;
+                f.kind_length[n] = kind_end;
+                f.time_begin[n] = at + kind_end + 1;
+                f.time_length[n] = time_end - kind_end - 1;
+            } else if ((kind_end | (time_end - kind_end - 1)) > 9) {  // ten digits, or a sign and nine
                 record.kind = field_value(p + at, kind_end);
                 record.time = field_value(p + at + kind_end + 1, time_end - kind_end - 1);
             } else {
@@ -221,6 +253,14 @@ template <class Classes>
         }
         if (derived == blocks) break;
     }
+    return n;
+}
+
+template <class Classes>
+[[gnu::always_inline]] inline std::size_t match_run_with(const char* p, const char* end, canonical_run::line* lines,
+                                                         std::size_t capacity, derived_blocks& d, field_bounds& f) {
+    std::size_t n = match_lines_with<Classes>(p, end, lines, capacity, d, f);
+    if constexpr (Classes::values_in_batches) Classes::values(p, lines, n, f);
     return n;
 }
 

@@ -1,0 +1,278 @@
+// The AVX-512 kernels (AVX-512BW and VBMI2, with BMI1, BMI2 and POPCNT): with
+// each class of 64 bytes one compare into a mask, the run matcher applies the
+// rules to eight blocks at once, a block to a lane, and works out the kinds
+// and times of eight lines at once; the token split packs the edges of 128
+// bytes by a byte compress; the line count counts masks. The line matcher
+// and the conversion of the numbers are the AVX2 ones. Only this file is
+// compiled for AVX-512, function by function; dispatch.cpp hands it out only
+// where the processor has it all.
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "kernels/avx2.h"
+#include "kernels/dispatch.h"
+#include "kernels/token_split_avx2.h"
+#include "read/canonical_line.h"
+#include "read/canonical_run.h"
+#include "read/numbers/entry_numbers.h"
+#include "read/token_split.h"
+
+namespace cuekit::detail {
+
+namespace {
+
+// Eight blocks' bits (or eight numbers), a block to a lane, with the operators
+// of the compilers' vector extensions. Where an intrinsic is needed it is the
+// zero-masked form with all lanes kept: the plain forms trip a false
+// uninitialised-use warning in some compilers' headers.
+typedef uint64_t lanes __attribute__((vector_size(64)));
+
+// Bits of `now` moved k places towards the end of the text: the top k bits of
+// each block before come in below, for the first lane those of the last lane
+// of `before`.
+template <int k>
+__attribute__((target("avx512bw"))) inline lanes after_lanes(lanes now, lanes before) {
+    lanes previous = reinterpret_cast<lanes>(_mm512_maskz_alignr_epi64(0xFF, reinterpret_cast<__m512i>(now),
+                                                                        reinterpret_cast<__m512i>(before), 7));
+    return now << k | previous >> (64 - k);
+}
+
+__attribute__((target("avx512bw"))) inline lanes load_lanes(const uint64_t* p) {
+    lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+__attribute__((target("avx512bw"))) inline void store_lanes(uint64_t* p, lanes v) { std::memcpy(p, &v, sizeof v); }
+
+// derive_block for eight blocks at once: the same rules, with the block before
+// each lane's in the lane below.
+__attribute__((target("avx512bw"))) inline void derive_eight(const uint64_t (&classes)[6][8], block_history& h,
+                                                             derived_blocks& d, std::size_t first) {
+    lanes space = load_lanes(classes[0]), newline = load_lanes(classes[1]), digit = load_lanes(classes[2]);
+    lanes minus = load_lanes(classes[3]), point = load_lanes(classes[4]), zero = load_lanes(classes[5]);
+    lanes none = {};
+    lanes h_separator = none + h.separator, h_digit = none + h.digit, h_minus = none + h.minus;
+    lanes h_point = none + h.point, h_first_zero = none + h.first_zero, h_minus_zero = none + h.minus_zero;
+    lanes h_run2 = none + h.run2, h_run4 = none + h.run4, h_run6 = none + h.run6;
+    lanes h_point_near2 = none + h.point_near2, h_point_near4 = none + h.point_near4;
+
+    lanes separator = space | newline;
+    lanes field_start = after_lanes<1>(separator, h_separator);
+    lanes after_minus = after_lanes<1>(minus, h_minus);
+    lanes bad = ~(digit | separator | minus | point);
+    bad |= separator & field_start;
+    bad |= minus & ~field_start;
+    bad |= after_minus & ~digit;
+    bad |= point & field_start;
+    lanes run2 = digit & after_lanes<1>(digit, h_digit);
+    lanes run4 = run2 & after_lanes<2>(run2, h_run2);
+    lanes run6 = run4 & after_lanes<4>(run2, h_run2);
+    lanes run8 = run4 & after_lanes<4>(run4, h_run4);
+    lanes run10 = run8 & after_lanes<8>(run2, h_run2);
+    lanes real_end = after_lanes<7>(point, h_point);
+    bad |= real_end & ~(space & after_lanes<1>(run6, h_run6));
+    lanes point_near2 = point | after_lanes<1>(point, h_point);
+    lanes point_near4 = point_near2 | after_lanes<2>(point_near2, h_point_near2);
+    bad |= newline & (point_near4 | after_lanes<4>(point_near4, h_point_near4));
+    lanes first_zero = (field_start | after_minus) & zero;
+    bad |= after_lanes<1>(first_zero, h_first_zero) & digit;
+    lanes minus_zero = after_minus & zero;
+    bad |= after_lanes<1>(minus_zero, h_minus_zero) & separator;
+
+    h.separator = separator[7];
+    h.digit = digit[7];
+    h.minus = minus[7];
+    h.point = point[7];
+    h.point_near2 = point_near2[7];
+    h.point_near4 = point_near4[7];
+    h.first_zero = first_zero[7];
+    h.minus_zero = minus_zero[7];
+    h.run2 = run2[7];
+    h.run4 = run4[7];
+    h.run6 = run6[7];
+    store_lanes(d.space + first, space);
+    store_lanes(d.newline + first, newline);
+    store_lanes(d.real_end + first, real_end);
+    store_lanes(d.bad + first, bad);
+    store_lanes(d.long_run + first, run10);
+    store_lanes(d.attention + first, bad | run10);
+}
+
+// The values of eight integer fields of at most eight bytes each (a sign
+// included), starting at p + begin[i] and length[i] bytes long: as in
+// kind_and_time_avx2, the digits are moved to the top of their lane and summed in
+// pairs, fours and eights.
+__attribute__((target("avx512bw"))) inline lanes eight_field_values(const char* p, const uint32_t* begin,
+                                                                    const uint32_t* length) {
+    __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin));
+    lanes text = reinterpret_cast<lanes>(_mm512_mask_i32gather_epi64(_mm512_setzero_si512(), 0xFF, at, p, 1));
+    __m256i sizes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(length));
+    lanes size = reinterpret_cast<lanes>(_mm512_maskz_cvtepu32_epi64(0xFF, sizes));
+    lanes negative = (text & 0xFF) == '-';  // all ones or zero
+    text >>= negative & 8;
+    size += negative;  // the digits without the sign
+    // A longer field's lane comes out wrong (the caller converts it anew), but
+    // its shift stays within the lane.
+    lanes digits = (text << (((8 - size) * 8) & 63)) & 0x0F0F0F0F0F0F0F0F;
+    __m512i pairs = _mm512_maddubs_epi16(reinterpret_cast<__m512i>(digits), _mm512_set1_epi16(0x010A));
+    __m512i fours = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064));
+    lanes eights = reinterpret_cast<lanes>(_mm512_maskz_mul_epu32(0xFF, fours, _mm512_set1_epi64(10000))) +
+                   (reinterpret_cast<lanes>(fours) >> 32);
+    return (eights ^ negative) - negative;
+}
+
+// With AVX-512BW each class of all 64 bytes is one compare into a mask, and
+// the rules are applied to eight blocks at once.
+struct avx512_classes {
+    static constexpr std::size_t group = 8;
+    static constexpr bool values_in_batches = true;
+    __attribute__((target("avx512bw,bmi,bmi2,popcnt"))) static void derive(const char* p, std::size_t first,
+                                                                         std::size_t count, block_history& h,
+                                                                         derived_blocks& d) {
+        if (count < 8) {
+            derive_blocks_one_by_one<avx512_classes>(p, first, count, h, d);
+            return;
+        }
+        uint64_t classes[6][8];
+        for (int i = 0; i < 8; ++i) {
+            byte_classes c = of(p + 64 * (first + static_cast<std::size_t>(i)));
+            classes[0][i] = c.space;
+            classes[1][i] = c.newline;
+            classes[2][i] = c.digit;
+            classes[3][i] = c.minus;
+            classes[4][i] = c.point;
+            classes[5][i] = c.zero;
+        }
+        derive_eight(classes, h, d, first);
+    }
+    __attribute__((target("avx512bw,bmi,bmi2,popcnt"))) static void values(const char* p, canonical_run::line* lines,
+                                                                         std::size_t n, const field_bounds& f) {
+        std::size_t k = 0;
+        for (; k + 8 <= n; k += 8) {
+            lanes kinds = eight_field_values(p, f.kind_begin + k, f.kind_length + k);
+            lanes times = eight_field_values(p, f.time_begin + k, f.time_length + k);
+            for (std::size_t i = 0; i < 8; ++i) {
+                lines[k + i].kind = static_cast<int32_t>(static_cast<uint32_t>(kinds[i]));
+                lines[k + i].time = static_cast<int32_t>(static_cast<uint32_t>(times[i]));
+            }
+            for (std::size_t i = k; i < k + 8; ++i) {
+                if ((f.kind_length[i] | f.time_length[i]) > 8) {  // beyond the lanes' eight bytes
+                    lines[i].kind = field_value(p + f.kind_begin[i], f.kind_length[i]);
+                    lines[i].time = field_value(p + f.time_begin[i], f.time_length[i]);
+                }
+            }
+        }
+        field_values_one_by_one<avx512_classes>(p, lines, k, n, f);
+    }
+    __attribute__((target("popcnt"))) static bool eight_spaces_then_reals(uint64_t spaces, uint64_t real_ends) {
+        return eight_spaces_then_reals_by_count(spaces, real_ends);
+    }
+    __attribute__((target("avx512bw"))) static byte_classes of(const char* q) {
+        __m512i b = _mm512_loadu_si512(q);
+        auto equal = [b](char c) __attribute__((target("avx512bw"))) {
+            return static_cast<uint64_t>(_mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8(c)));
+        };
+        uint64_t digit = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(b, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
+        return {equal(' '), equal('\n'), digit, equal('-'), equal('.'), equal('0')};
+    }
+    __attribute__((target("avx2"))) static void kind_and_time(const char* k, unsigned k_length, const char* t,
+                                                              unsigned t_length, int32_t& kind, int32_t& time) {
+        kind_and_time_avx2(k, k_length, t, t_length, kind, time);
+    }
+};
+
+__attribute__((target("avx512bw,bmi,bmi2,popcnt"))) std::size_t match_run_avx512(const char* p, const char* end,
+                                                                          canonical_run::line* lines,
+                                                                          std::size_t capacity) {
+    derived_blocks d;
+    field_bounds f;
+    return match_run_with<avx512_classes>(p, end, lines, capacity, d, f);
+}
+
+// The white space of 64 bytes, by the table of token_split_avx2.h.
+__attribute__((target("avx512bw"))) inline uint64_t space_bits_avx512(const char* p, __m512i table) {
+    __m512i b = _mm512_loadu_si512(p);
+    return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(table, b), b);
+}
+
+alignas(64) constexpr unsigned char byte_positions[split_reach] = {
+    0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  18,  19,  20,  21,
+    22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  37,  38,  39,  40,  41,  42,  43,
+    44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,  65,
+    66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,
+    88,  89,  90,  91,  92,  93,  94,  95,  96,  97,  98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 108, 109,
+    110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127};
+
+// The edges of the first 64 bytes are packed to the front of spans.edges and
+// those of the next 64 right after them, overwriting what lies past the
+// first: no branch on how many there are. The second block ends by byte 128
+// of spans.edges, within its size. The 19th edge, the next start, is the
+// lowest set bit left after a bit deposit of bit 18 (or of the bits still
+// wanted) into the edge mask that holds it.
+__attribute__((target("avx512bw,avx512vbmi2,popcnt,bmi,bmi2"))) unsigned split_tokens_avx512(const char* p,
+                                                                                            token_spans& spans) {
+    const __m512i table = _mm512_load_si512(space_table.bytes);
+    uint64_t low = space_bits_avx512(p, table), high = space_bits_avx512(p + 64, table);
+    uint64_t low_edges = low ^ (low << 1 | 1), high_edges = high ^ (high << 1 | low >> 63);
+    __m512i first = _mm512_maskz_compress_epi8(low_edges, _mm512_load_si512(byte_positions));
+    __m512i second = _mm512_maskz_compress_epi8(high_edges, _mm512_load_si512(byte_positions + 64));
+    unsigned first_count = static_cast<unsigned>(std::popcount(low_edges));
+    _mm512_storeu_si512(spans.edges, first);
+    _mm512_storeu_si512(spans.edges + first_count, second);
+    unsigned count = first_count + static_cast<unsigned>(std::popcount(high_edges));
+    spans.count = count;
+    // Both picks are made, with no branch on which holds the edge (for untidy
+    // text either may). A pick in the first 64 bytes is below 64 and below
+    // any in the second; none there gives 64, moved up past them all (to
+    // 192), so that the lower pick wins. The second pick means something only
+    // where the first 64 bytes hold at most 18 edges; none there gives 64 +
+    // 64, the reach.
+    unsigned first_pick = static_cast<unsigned>(std::countr_zero(_pdep_u64(uint64_t{1} << 18, low_edges)));
+    unsigned second_pick =
+        64 + static_cast<unsigned>(std::countr_zero(_pdep_u64(uint64_t{1} << ((18 - first_count) & 63), high_edges)));
+    unsigned next = std::min(first_pick | (first_pick & 64) << 1, second_pick);
+    return count >= 18 ? next : 0;
+}
+
+// A mask of the line feeds of 64 bytes, counted; the last few bytes by a
+// masked load, which reads nothing past end.
+__attribute__((target("avx512bw,popcnt,bmi2"))) std::uint64_t count_newlines_avx512(const char* p, const char* end) {
+    std::uint64_t n = 0;
+    const __m512i newline = _mm512_set1_epi8('\n');
+    for (; end - p >= 128; p += 128) {
+        uint64_t a = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), newline);
+        uint64_t b = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + 64), newline);
+        n += static_cast<std::uint64_t>(__builtin_popcountll(a)) + static_cast<std::uint64_t>(__builtin_popcountll(b));
+    }
+    for (; end - p >= 64; p += 64) {
+        n += static_cast<std::uint64_t>(__builtin_popcountll(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), newline)));
+    }
+    if (p != end) {
+        __mmask64 present = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(end - p));
+        __m512i b = _mm512_maskz_loadu_epi8(present, p);
+        n += static_cast<std::uint64_t>(__builtin_popcountll(_mm512_mask_cmpeq_epi8_mask(present, b, newline)));
+    }
+    return n;
+}
+
+// The split, then the vector conversion of the AVX2 kernels.
+const char* split_and_convert_avx512(const char* p, token_spans& spans, script_entry& e) {
+    unsigned after = split_tokens_avx512(p, spans);
+    if (after == 0 || !convert_entry_numbers_avx2(p, spans, e)) return nullptr;
+    return next_entry(p, after, spans);
+}
+
+}  // namespace
+
+const kernel_set avx512_kernels = {
+    "avx512", kernel_level::avx512, match_line_avx2, match_run_avx512, split_tokens_avx512, split_and_convert_avx512,
+    true, count_newlines_avx512,
+};
+
+}  // namespace cuekit::detail
