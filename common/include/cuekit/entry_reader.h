@@ -65,7 +65,8 @@ enum class read_outcome {
 // the buffer and, after a failure, up to it: reading itself never looks for
 // them. Lines written exactly as the writer prints them, and entries whose
 // numbers are short and separated by blanks, are read without a branch per
-// byte (with AVX2 where the processor has it, else SSE2: kernels/dispatch.h).
+// byte (with AVX-512 or AVX2 where the processor has them, else SSE2:
+// kernels/dispatch.h).
 //
 // After a read has failed, every later read fails too, and the stream is left
 // somewhere after the start of the entry that failed.
