@@ -8,6 +8,7 @@
 #include "cuekit/entry_writer.h"
 #include "cuekit/script_entry.h"
 #include "quoted_text.h"
+#include "kernels/dispatch.h"
 #include "read/canonical_run.h"
 #include "read/numbers/number_scanner.h"
 #include "written_form.h"
@@ -71,7 +72,6 @@ private:
     // line, each in the written form, so that none can draw a warning but the
     // first, when an entry before it ends on its line.
     bool read_canonical_lines() {
-#if defined(__SSE2__)
         if (canonical_skips_ != 0) {
             --canonical_skips_;
             return false;
@@ -97,9 +97,6 @@ private:
         previous_.valid = false;
         split_.valid = false;
         return true;
-#else
-        return false;
-#endif
     }
 
     token_text& token() { return tokens_[current_]; }
@@ -312,11 +309,9 @@ private:
     int pending_count_ = 0;
     unsigned canonical_misses_ = 0;
     unsigned canonical_skips_ = 0;
-#if defined(__SSE2__)
     canonical_run run_;
-    // The widest matcher the processor has, as the reader takes it.
-    detail::run_matcher match_run_ = detail::best_run_matcher();
-#endif
+    // The run matcher of the reader's own kernels.
+    decltype(detail::kernel_set::match_run) match_run_ = detail::active_kernels().match_run;
 };
 
 }  // namespace

@@ -9,12 +9,10 @@
 // The reader runs many times per input: with a window larger than the whole
 // input and with a small one (1 to 8192 bytes, picked by the first byte, so
 // that numbers straddle refills), each through read_entry, read_entry_line and
-// read_entry_run, each of those with every variant of the byte scans the
-// processor has (token split and line count: SSE2, AVX2, AVX-512), and all of
-// that with the vector conversion of numbers (where the processor has it) and
-// with the portable one. Every variant of the run matcher (the reader uses only
-// the widest) is also held to the byte-by-byte line matcher, and every token
-// split to a byte loop at each token start of the input.
+// read_entry_run, each of those with every kernel table the processor runs
+// (scalar, SSE2, AVX2, AVX-512: kernels/dispatch.h), since a reader uses only one. The
+// run matcher of every table is also held to the byte-by-byte line matcher,
+// and every token split to a byte loop at each token start of the input.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -30,10 +28,10 @@
 #include <string>
 #include <vector>
 
-// The matchers' own header is private to the library.
-#include "read/canonical_run.h"
-#include "read/numbers/entry_numbers.h"
-#include "kernels/scan_variants.h"
+// The kernels' headers are private to the library.
+#include "kernels/dispatch.h"
+#include "read/canonical_line.h"
+#include "read/reader_state.h"
 #include "read/token_split.h"
 #include "io/diagnostics.h"
 #include "cuekit/entry_reader.h"
@@ -377,13 +375,14 @@ void check_canonical(input_text in, const char* run, const std::string& where, c
 }
 
 void check_reader(input_text in, const expectation& x, std::size_t capacity, read_api api,
-                  const cuekit::detail::scan_variant& scans) {
+                  const cuekit::detail::kernel_set& kernels) {
     char run[128];
-    std::snprintf(run, sizeof run, "%s, window %zu, %s scans", api_name(api), capacity, scans.name);
+    std::snprintf(run, sizeof run, "%s, window %zu, %s kernels", api_name(api), capacity, kernels.name);
     int fd = shared_io().memfd;
     if (lseek(fd, 0, SEEK_SET) != 0) std::abort();
     input_stream stream(fd, capacity);
-    entry_reader reader(stream, scans);
+    entry_reader reader(stream);
+    cuekit::detail::use_kernels(reader, kernels);
     static cuekit::canonical_run lines;
 
     for (std::size_t k = 0; k < x.reads.size();) {
@@ -481,7 +480,7 @@ std::size_t small_window(input_text in) {
 // after another, up to the first it refuses, one longer than 64 bytes or one
 // not wholly before the end, with the same fields.
 void check_run_matchers(input_text in) {
-    static const std::vector<cuekit::detail::run_matcher> matchers = cuekit::detail::usable_run_matchers();
+    static const std::vector<const cuekit::detail::kernel_set*> sets = cuekit::detail::runnable_kernel_sets();
     static cuekit::canonical_run::line lines[cuekit::canonical_run::capacity];
     std::vector<char> buffer(in.size + 1 + input_stream::slack, '\n');
     std::copy(in.data, in.data + in.size, buffer.begin());
@@ -498,9 +497,9 @@ void check_run_matchers(input_text in) {
         auto offset = [p](const char* q) { return static_cast<uint32_t>(q - p); };
         want.push_back({where.kind, where.time, offset(where.time_begin), offset(where.time_end), offset(where.end)});
     }
-    for (std::size_t m = 0; m < matchers.size(); ++m) {
-        std::string name = "run matcher " + std::to_string(m);
-        std::size_t n = matchers[m](p, end, lines, cuekit::canonical_run::capacity);
+    for (const cuekit::detail::kernel_set* kernels : sets) {
+        std::string name = std::string(kernels->name) + " run matcher";
+        std::size_t n = kernels->match_run(p, end, lines, cuekit::canonical_run::capacity);
         if (n != want.size()) {
             disagree(in, name.c_str(), "takes " + std::to_string(n) + " lines, the byte matcher " +
                                            std::to_string(want.size()));
@@ -523,8 +522,7 @@ void check_run_matchers(input_text in) {
 // calls it), must find the edges a byte loop finds: the first 18 when there
 // are that many in its reach, and the 19th or the reach as the next start.
 void check_token_splits(input_text in) {
-#if defined(__SSE2__)
-    static const std::vector<cuekit::detail::scan_variant> variants = cuekit::detail::usable_scan_variants();
+    static const std::vector<const cuekit::detail::kernel_set*> sets = cuekit::detail::runnable_kernel_sets();
     constexpr std::size_t reach = cuekit::detail::split_reach;
     std::vector<char> buffer(in.size + 1 + input_stream::slack, '\0');
     std::copy(in.data, in.data + in.size, buffer.begin());
@@ -538,11 +536,11 @@ void check_token_splits(input_text in) {
             if (space(p[i]) != (i == 0 || space(p[i - 1]))) edges[n++] = i;
         }
         if (n < 19) edges[18] = static_cast<unsigned>(reach);
-        for (const cuekit::detail::scan_variant& scans : variants) {
+        for (const cuekit::detail::kernel_set* kernels : sets) {
             cuekit::detail::token_spans spans;
-            unsigned next = scans.split_tokens(p, spans);
+            unsigned next = kernels->split_tokens(p, spans);
             bool ok = next != 0;
-            std::string name = std::string(scans.name) + " token split at byte " + std::to_string(at);
+            std::string name = std::string(kernels->name) + " token split at byte " + std::to_string(at);
             if (ok != (n >= 18)) disagree(in, name.c_str(), ok ? "finds nine tokens" : "misses the nine tokens");
             if (!ok) continue;
             for (unsigned i = 0; i < 18; ++i) {
@@ -559,9 +557,6 @@ void check_token_splits(input_text in) {
             }
         }
     }
-#else
-    (void)in;
-#endif
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -573,22 +568,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (ftruncate(s.memfd, 0) != 0) std::abort();
     if (size > 0 && pwrite(s.memfd, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
 
-    static const std::vector<cuekit::detail::scan_variant> scan_variants = cuekit::detail::usable_scan_variants();
+    static const std::vector<const cuekit::detail::kernel_set*> sets = cuekit::detail::runnable_kernel_sets();
     // Room for the whole input in the first refill, whatever its size.
     std::size_t whole_window = 2 * size + 64;
-    // Each reader with the vector conversion of numbers, where the processor
-    // has it, and with the portable one.
-    for (bool vector_numbers : {true, false}) {
-        cuekit::detail::allow_vector_numbers(vector_numbers);
-        for (std::size_t capacity : {whole_window, small_window(in)}) {
-            for (read_api api : {read_api::entry, read_api::line, read_api::run}) {
-                for (const cuekit::detail::scan_variant& scans : scan_variants) {
-                    check_reader(in, x, capacity, api, scans);
-                }
-            }
+    for (std::size_t capacity : {whole_window, small_window(in)}) {
+        for (read_api api : {read_api::entry, read_api::line, read_api::run}) {
+            for (const cuekit::detail::kernel_set* kernels : sets) check_reader(in, x, capacity, api, *kernels);
         }
     }
-    cuekit::detail::allow_vector_numbers(true);
     check_run_matchers(in);
     check_token_splits(in);
     return 0;

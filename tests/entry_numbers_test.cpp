@@ -1,3 +1,7 @@
+// The vector conversion of an entry's nine numbers (the AVX2 kernels) against
+// sscanf, token by token: what it converts has fscanf's value, and what it
+// must take it takes.
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,10 +17,9 @@
 #include "cuekit/input_stream.h"
 #include "cuekit/script_entry.h"
 #include "entry_fields.h"
+#include "kernels/dispatch.h"
 #include "read/numbers/entry_numbers.h"
 #include "read/token_split.h"
-
-#if defined(__SSE2__)
 
 namespace {
 
@@ -94,7 +97,7 @@ converted_entry convert(const std::vector<std::string>& tokens, const std::strin
     const char* p = buffer.data() + lead;
     converted_entry c;
     cuekit::detail::token_spans spans;
-    c.split = cuekit::detail::split_tokens(p, spans);
+    c.split = cuekit::detail::sse2_kernels.split_tokens(p, spans) != 0;
     if (c.split) {
         const script_entry untouched{0x5eed, 0x5eed, 0x5eed, 0x5eed, 0x5eed, -1.5, -1.5, -1.5, 0x5eed};
         c.entry = untouched;
@@ -162,7 +165,9 @@ constexpr int integer_fields[] = {0, 1, 2, 3, 4, 8};
 class VectorNumbers : public testing::Test {
 protected:
     void SetUp() override {
-        if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2: the vector conversion is never used";
+        if (!cuekit::detail::processor_runs(cuekit::detail::avx2_kernels)) {
+            GTEST_SKIP() << "not run: the avx2 kernels (this processor lacks them), the only ones with the vector conversion";
+        }
     }
 };
 
@@ -508,4 +513,3 @@ TEST_F(VectorNumbers, RandomIntegersAgreeWithFscanf) {
 
 }  // namespace
 
-#endif

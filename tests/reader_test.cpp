@@ -1,3 +1,8 @@
+// The entry reader against fscanf, with every kernel table the processor
+// runs: generated and crafted texts at every buffer size, the token split,
+// the line count, the canonical line and run matchers, the filters' loop and
+// the failure messages.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,10 +25,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kernels/dispatch.h"
 #include "read/canonical_line.h"
-#include "read/canonical_run.h"
-#include "read/newline_count.h"
-#include "kernels/scan_variants.h"
+#include "read/reader_state.h"
 #include "read/token_split.h"
 #include "io/diagnostics.h"
 #include "cuekit/entry_reader.h"
@@ -31,7 +35,6 @@
 #include "cli/filter_loop.h"
 #include "cuekit/output_stream.h"
 #include "entry_fields.h"
-#include "read/numbers/entry_numbers.h"
 
 namespace {
 
@@ -46,25 +49,24 @@ constexpr const char* entry_format = "%d %d %d %d %d %lf %lf %lf %d\n";
 // Buffer sizes the reader is run with: tiny ones make every number cross refills.
 constexpr std::size_t capacities[] = {1, 2, 3, 7, 16, 64, 4096, std::size_t{1} << 20};
 
-// One CTest entry runs these tests with the vector conversion of numbers
-// turned off, so that the portable one is held to the same texts.
-const bool portable_numbers = [] {
-    bool off = std::getenv("CUEKIT_PORTABLE_NUMBERS") != nullptr;
-    if (off) cuekit::detail::allow_vector_numbers(false);
-    return off;
-}();
-
 // Larger runs for the sweep (an environment variable set by its CTest entry).
 int sweep_factor() {
     const char* value = std::getenv("CUEKIT_READER_SWEEP");
     return value != nullptr ? std::atoi(value) : 1;
 }
 
-// Every variant of the reader's byte scans that this processor runs; each
-// reading test reads with all of them.
-const std::vector<cuekit::detail::scan_variant>& scan_variants() {
-    static const std::vector<cuekit::detail::scan_variant> all = cuekit::detail::usable_scan_variants();
-    return all;
+using cuekit::detail::kernel_set;
+
+// Every kernel table that this processor runs; each reading test reads with
+// all of them. Those it cannot run are named once, on standard output.
+const std::vector<const kernel_set*>& kernel_sets() {
+    static const std::vector<const kernel_set*> runnable = [] {
+        for (const kernel_set* set : cuekit::detail::all_kernel_sets) {
+            if (!cuekit::detail::processor_runs(*set)) std::printf("not run: the %s kernels (this processor lacks them)\n", set->name);
+        }
+        return cuekit::detail::runnable_kernel_sets();
+    }();
+    return runnable;
 }
 
 using entry_fields::int_field;
@@ -266,10 +268,11 @@ one_read canonical_read(const char* begin, const char* time_begin, const char* t
     return r;
 }
 
-reading read_with_reader(int fd, std::size_t capacity, api which, const cuekit::detail::scan_variant& scans) {
+reading read_with_reader(int fd, std::size_t capacity, api which, const kernel_set& kernels) {
     reading result;
     input_stream in(fd, capacity);
-    entry_reader reader(in, scans);
+    entry_reader reader(in);
+    cuekit::detail::use_kernels(reader, kernels);
     // A few KiB: kept off the stack of the test.
     auto run = std::make_unique<cuekit::canonical_run>();
     for (;;) {
@@ -314,10 +317,9 @@ reading read_with_reader(int fd, std::size_t capacity, api which, const cuekit::
     return result;
 }
 
-reading read_with_reader(const std::string& text, std::size_t capacity, api which,
-                         const cuekit::detail::scan_variant& scans) {
+reading read_with_reader(const std::string& text, std::size_t capacity, api which, const kernel_set& kernels) {
     int fd = memfd_holding(text);
-    reading result = read_with_reader(fd, capacity, which, scans);
+    reading result = read_with_reader(fd, capacity, which, kernels);
     close(fd);
     return result;
 }
@@ -360,12 +362,12 @@ std::string difference(const reading& want, const reading& got, api which) {
 // Compares the reader with fscanf on one text; returns false (after reporting) on a difference.
 bool agrees_with_fscanf(const std::string& text, std::size_t capacity, api which) {
     reading want = read_with_fscanf(text);
-    for (const cuekit::detail::scan_variant& scans : scan_variants()) {
-        reading got = read_with_reader(text, capacity, which, scans);
+    for (const kernel_set* kernels : kernel_sets()) {
+        reading got = read_with_reader(text, capacity, which, *kernels);
         std::string diff = difference(want, got, which);
         if (diff.empty()) continue;
         ADD_FAILURE() << "input " << shown(text) << "\ncapacity " << capacity << ", " << api_name(which) << ", "
-                      << scans.name << " scans\n"
+                      << kernels->name << " kernels\n"
                       << diff;
         return false;
     }
@@ -822,11 +824,11 @@ split_answer split_by_bytes(const char* p) {
 // Empty when every variant agrees with the byte loop on the reach at p.
 std::string split_difference(const char* p) {
     split_answer want = split_by_bytes(p);
-    for (const cuekit::detail::scan_variant& scans : scan_variants()) {
+    for (const kernel_set* kernels : kernel_sets()) {
         cuekit::detail::token_spans spans;
-        unsigned next = scans.split_tokens(p, spans);
+        unsigned next = kernels->split_tokens(p, spans);
         bool ok = next != 0;
-        auto where = [&] { return std::string(scans.name) + " split of " + shown(std::string(p, cuekit::detail::split_reach)) + ": "; };
+        auto where = [&] { return std::string(kernels->name) + " split of " + shown(std::string(p, cuekit::detail::split_reach)) + ": "; };
         if (ok != want.ok) return where() + (ok ? "an entry where there is none" : "no entry where there is one");
         if (!ok) continue;
         for (int i = 0; i < 9; ++i) {
@@ -915,10 +917,10 @@ TEST(NewlineCount, EveryVariantCountsWhatALoopCounts) {
     std::vector<char> text(70000);
     auto check = [&](std::size_t from, std::size_t to) {
         auto want = static_cast<uint64_t>(std::count(text.begin() + static_cast<long>(from), text.begin() + static_cast<long>(to), '\n'));
-        for (const cuekit::detail::scan_variant& scans : scan_variants()) {
-            uint64_t got = scans.count_newlines(text.data() + from, text.data() + to);
+        for (const kernel_set* kernels : kernel_sets()) {
+            uint64_t got = kernels->count_newlines(text.data() + from, text.data() + to);
             if (got != want) {
-                ADD_FAILURE() << scans.name << " counts " << got << " line feeds in [" << from << ", " << to << "), not " << want;
+                ADD_FAILURE() << kernels->name << " counts " << got << " line feeds in [" << from << ", " << to << "), not " << want;
                 return false;
             }
         }
@@ -978,7 +980,7 @@ TEST(ReaderCanonicalLine, CopyEqualsWriteEntryForNearCanonicalLines) {
     int canonical_seen = 0;
     for (int k = 0; k < cases; ++k) {
         std::string text = near_canonical_line(maker) + maker.canonical_line();
-        reading got = read_with_reader(text, 4096, api::line, cuekit::detail::best_scan_variant());
+        reading got = read_with_reader(text, 4096, api::line, cuekit::detail::active_kernels());
         if (!got.reads.empty() && got.reads[0].canonical) ++canonical_seen;
         if (!agrees_with_fscanf(text, 4096, k % 2 == 0 ? api::line : api::run)) return;
     }
@@ -1150,7 +1152,7 @@ std::string near_miss_line(text_maker& maker) {
     return random_line();
 }
 
-TEST(ReaderCanonicalLine, WordMatcherAgreesWithByteMatcher) {
+TEST(ReaderCanonicalLine, EveryKernelSetsLineMatcherAgreesWithTheByteMatcher) {
     text_maker maker(8086);
     const char junk[] = "0123456789 -.\n\t";
     const char* const crafted[] = {
@@ -1172,29 +1174,30 @@ TEST(ReaderCanonicalLine, WordMatcherAgreesWithByteMatcher) {
         std::memcpy(buffer, line.data(), line.size());
         buffer[line.size()] = '\0';
         for (std::size_t i = line.size() + 1; i < sizeof buffer; ++i) buffer[i] = junk[maker.pick(15)];
-        cuekit::detail::canonical_fields by_words{}, by_bytes{};
-        bool words = cuekit::detail::match_canonical_line(buffer, by_words);
+        cuekit::detail::canonical_fields by_bytes{};
         bool bytes = cuekit::detail::match_canonical_line_scalar(buffer, by_bytes);
         canonical += bytes;
-        ASSERT_EQ(words, bytes) << shown(line);
-        if (!bytes) continue;
-        ASSERT_EQ(by_words.kind, by_bytes.kind) << shown(line);
-        ASSERT_EQ(by_words.time, by_bytes.time) << shown(line);
-        ASSERT_EQ(by_words.time_begin, by_bytes.time_begin) << shown(line);
-        ASSERT_EQ(by_words.time_end, by_bytes.time_end) << shown(line);
-        ASSERT_EQ(by_words.end, by_bytes.end) << shown(line);
+        for (const kernel_set* kernels : kernel_sets()) {
+            cuekit::detail::canonical_fields by_masks{};
+            bool masks = kernels->match_line(buffer, by_masks);
+            ASSERT_EQ(masks, bytes) << kernels->name << " kernels: " << shown(line);
+            if (!bytes) continue;
+            ASSERT_EQ(by_masks.kind, by_bytes.kind) << kernels->name << " kernels: " << shown(line);
+            ASSERT_EQ(by_masks.time, by_bytes.time) << kernels->name << " kernels: " << shown(line);
+            ASSERT_EQ(by_masks.time_begin, by_bytes.time_begin) << kernels->name << " kernels: " << shown(line);
+            ASSERT_EQ(by_masks.time_end, by_bytes.time_end) << kernels->name << " kernels: " << shown(line);
+            ASSERT_EQ(by_masks.end, by_bytes.end) << kernels->name << " kernels: " << shown(line);
+        }
     }
     EXPECT_GT(canonical, cases / 20);  // the check must see canonical lines too
 }
 
-// Every variant of the run matcher (SSE2, and AVX2 and AVX-512BW where the
-// processor has them) against the byte-by-byte line matcher taken line after
+// The run matcher of every kernel table the processor runs against the
+// byte-by-byte line matcher taken line after
 // line: the same count (a run ends at the first line that is not canonical,
 // longer than 64 bytes or not wholly before the end), the same fields.
 TEST(ReaderCanonicalRun, RunMatchersAgreeWithTheByteMatcher) {
     text_maker maker(1729);
-    std::vector<cuekit::detail::run_matcher> matchers = cuekit::detail::usable_run_matchers();
-    ASSERT_FALSE(matchers.empty());
     auto lines = std::make_unique<cuekit::canonical_run::line[]>(cuekit::canonical_run::capacity);
     const char junk[] = "0123456789 -.\n";
     int cases = 30000 * sweep_factor();
@@ -1227,15 +1230,15 @@ TEST(ReaderCanonicalRun, RunMatchersAgreeWithTheByteMatcher) {
         }
         canonical += want.size();
         runs_cut_short += want.size() < capacity && at < end;
-        for (std::size_t m = 0; m < matchers.size(); ++m) {
-            std::size_t n = matchers[m](p, end, lines.get(), capacity);
-            ASSERT_EQ(n, want.size()) << "matcher " << m << " on " << shown(text);
+        for (const kernel_set* kernels : kernel_sets()) {
+            std::size_t n = kernels->match_run(p, end, lines.get(), capacity);
+            ASSERT_EQ(n, want.size()) << kernels->name << " kernels on " << shown(text);
             for (std::size_t i = 0; i < n; ++i) {
                 const auto& g = lines[i];
                 const auto& w = want[i];
                 ASSERT_TRUE(g.kind == w.kind && g.time == w.time && g.time_begin == w.time_begin &&
                             g.time_end == w.time_end && g.end == w.end)
-                    << "matcher " << m << ", line " << i << " of " << shown(text) << ": kind " << g.kind << " time "
+                    << kernels->name << " kernels, line " << i << " of " << shown(text) << ": kind " << g.kind << " time "
                     << g.time << " at " << g.time_begin << ".." << g.time_end << ", end " << g.end;
             }
         }
@@ -1256,7 +1259,6 @@ TEST(ReaderCanonicalRun, KindsAndTimesOfEveryLength) {
             values.push_back(static_cast<int32_t>(-v));
         }
     }
-    std::vector<cuekit::detail::run_matcher> matchers = cuekit::detail::usable_run_matchers();
     auto lines = std::make_unique<cuekit::canonical_run::line[]>(cuekit::canonical_run::capacity);
     std::mt19937 rng(7);
     for (int round = 0; round < 200; ++round) {
@@ -1275,13 +1277,13 @@ TEST(ReaderCanonicalRun, KindsAndTimesOfEveryLength) {
         std::vector<char> buffer(text.size() + 1 + cuekit::input_stream::slack, '\n');
         std::copy(text.begin(), text.end(), buffer.begin());
         buffer[text.size()] = '\0';
-        for (std::size_t m = 0; m < matchers.size(); ++m) {
-            std::size_t n = matchers[m](buffer.data(), buffer.data() + text.size(), lines.get(),
-                                        cuekit::canonical_run::capacity);
-            ASSERT_EQ(n, want.size()) << "matcher " << m << " on " << shown(text);
+        for (const kernel_set* kernels : kernel_sets()) {
+            std::size_t n = kernels->match_run(buffer.data(), buffer.data() + text.size(), lines.get(),
+                                               cuekit::canonical_run::capacity);
+            ASSERT_EQ(n, want.size()) << kernels->name << " kernels on " << shown(text);
             for (std::size_t i = 0; i < n; ++i) {
                 ASSERT_TRUE(lines[i].kind == want[i].first && lines[i].time == want[i].second)
-                    << "matcher " << m << ", line " << i << " of " << shown(text) << ": kind " << lines[i].kind
+                    << kernels->name << " kernels, line " << i << " of " << shown(text) << ": kind " << lines[i].kind
                     << " time " << lines[i].time;
             }
         }
@@ -1491,10 +1493,11 @@ TEST(ReaderDiagnostics, LocatesTheFailure) {
     for (const failure_case& c : cases) {
         for (std::size_t capacity : {std::size_t{1}, std::size_t{16}, std::size_t{100}, std::size_t{4096}, std::size_t{1} << 20}) {
           for (api which : {api::entry, api::run}) {
-           for (const cuekit::detail::scan_variant& scans : scan_variants()) {
+           for (const kernel_set* kernels : kernel_sets()) {
             int fd = memfd_holding(c.text);
             input_stream in(fd, capacity);
-            entry_reader reader(in, scans);
+            entry_reader reader(in);
+            cuekit::detail::use_kernels(reader, *kernels);
             script_entry e;
             if (which == api::entry) {
                 while (read_entry(reader, e) == 0) {
@@ -1504,7 +1507,7 @@ TEST(ReaderDiagnostics, LocatesTheFailure) {
                 }
             }
             std::string message = captured_stderr([&] { reader.report_failure(); });
-            std::string how = " capacity " + std::to_string(capacity) + ", " + api_name(which) + ", " + scans.name + " scans";
+            std::string how = " capacity " + std::to_string(capacity) + ", " + api_name(which) + ", " + kernels->name + " kernels";
             EXPECT_EQ(reader.entries_read(), c.entries) << shown(c.text) << how;
             EXPECT_EQ(reader.clean_end(), c.message.empty()) << shown(c.text) << how;
             EXPECT_EQ(message, c.message.empty() ? "" : c.message + "\n") << shown(c.text) << how;

@@ -10,6 +10,7 @@
 
 #include "cuekit/entry_writer.h"
 #include "gen/jitter.h"
+#include "kernels/dispatch.h"
 
 namespace cuekit {
 
@@ -140,45 +141,29 @@ void fill_near_texts_baseline(double scale, double offset, bool has_offset, doub
     fill_near_texts(scale, offset, has_offset, term_slack, draws, offsets, texts, n);
 }
 
-#if defined(__x86_64__)
 __attribute__((target("avx2"))) void fill_near_texts_avx2(double scale, double offset, bool has_offset,
                                                           double term_slack, const int* draws, const double* offsets,
                                                           near_text* texts, int n) {
     fill_near_texts(scale, offset, has_offset, term_slack, draws, offsets, texts, n);
 }
 
-bool use_avx2 = __builtin_cpu_supports("avx2");
-#endif
+// The same loop compiled for AVX2 where the kernels chosen for the reader are
+// the AVX2 ones or wider, so that CUEKIT_KERNELS picks this one too.
+bool use_avx2 = detail::active_kernels().level >= detail::kernel_level::avx2;
 
 }  // namespace
 
-void use_wide_near_values(bool allowed) {
-#if defined(__x86_64__)
-    use_avx2 = allowed && __builtin_cpu_supports("avx2");
-#else
-    (void)allowed;
-#endif
-}
+void use_wide_near_values(bool allowed) { use_avx2 = allowed && detail::processor_runs(detail::avx2_kernels); }
 
-bool wide_near_values() {
-#if defined(__x86_64__)
-    return use_avx2;
-#else
-    return false;
-#endif
-}
+bool wide_near_values() { return use_avx2; }
 
 void jittered_field::near_texts(const int* draws, near_text* texts, int n) const {
-#if defined(__x86_64__)
     if (use_avx2) return fill_near_texts_avx2(scale_, offset_, has_offset_, term_slack_, draws, nullptr, texts, n);
-#endif
     fill_near_texts_baseline(scale_, offset_, has_offset_, term_slack_, draws, nullptr, texts, n);
 }
 
 void jittered_field::near_texts(const int* draws, const double* offsets, near_text* texts, int n) const {
-#if defined(__x86_64__)
     if (use_avx2) return fill_near_texts_avx2(scale_, 0.0, false, term_slack_, draws, offsets, texts, n);
-#endif
     fill_near_texts_baseline(scale_, 0.0, false, term_slack_, draws, offsets, texts, n);
 }
 

@@ -2,12 +2,10 @@
 // each token's bytes are moved into place by a byte shuffle chosen by its
 // length (a real's also by its point and exponent), checked, then multiplied
 // and added pairwise into 8-digit groups, two tokens to a vector. Only this
-// file is compiled for AVX2, function by function; the reader calls into it
-// only when the processor says it has AVX2.
+// file and avx2.cpp are compiled for AVX2, function by function; the AVX2
+// kernels (dispatch.h) are handed out only where the processor has it.
 
 #include "read/numbers/entry_numbers.h"
-
-#if defined(__SSE2__)
 
 #include <immintrin.h>
 
@@ -173,30 +171,45 @@ struct real_start {
     unsigned n;
 };
 
-// The value of the first d digits of w, 1 <= d <= 3.
-inline uint32_t short_digits_value(uint64_t w, unsigned d) {
-    uint32_t x = static_cast<uint32_t>(w << (8 * (4 - d))) & 0x0F0F0F0F;  // leading zeros come in below
-    x = (x * 2561) >> 8 & 0x00FF00FF;
-    return (x * 6553601) >> 16 & 0xFFFF;
+// The real token [s, end), up to its point and mantissa.
+inline real_start real_at(const char* s, const char* end) {
+    real_start r;
+    r.q = s + (*s == '-' || *s == '+');
+    r.length = static_cast<unsigned>(end - r.q);
+    return r;
 }
 
-// 10^|scale| for Clinger's one multiply and one divide, at scale + 22: the
-// factor (signed: [1] is for a negative real) and the divisor, one of them 1.
-// A product or quotient by 1 or -1 is exact and rounding to nearest is
-// symmetric, so (m * f) / d rounds once, correctly, to the signed value.
-struct signed_tens {
-    double factor[45][2];
-    double divisor[45];
-    constexpr signed_tens() : factor{}, divisor{} {
-        for (int i = 0; i < 45; ++i) {
-            double f = i >= 22 ? exact_powers_of_ten[i - 22] : 1.0;
-            factor[i][0] = f;
-            factor[i][1] = -f;
-            divisor[i] = i < 22 ? exact_powers_of_ten[22 - i] : 1.0;
-        }
-    }
-};
-constexpr signed_tens clinger_tens;
+// The point and the end of the mantissa among the first 16 bytes after the
+// sign, from the bits of their points and of their letters e or E; the
+// gatherer row that leaves the point out.
+[[gnu::always_inline]] inline const uint8_t* find_mantissa(real_start& r, unsigned points, unsigned letters) {
+    r.point = static_cast<unsigned>(std::countr_zero(points | 0x10000));
+    // An e beyond the token is another token's.
+    unsigned at_letter = static_cast<unsigned>(std::countr_zero(letters | 0x10000));
+    r.n = at_letter < r.length ? at_letter : r.length;
+    return gatherers.row[r.point << 5 | r.n];
+}
+
+// The bits of the points, and of the letters e and E, of 16 or 32 bytes.
+__attribute__((target("avx2"))) inline unsigned point_bits(__m128i x, const uint8_t* bytes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, narrow(bytes, point_byte))));
+}
+__attribute__((target("avx2"))) inline unsigned point_bits(__m256i x, const uint8_t* bytes) {
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, wide(bytes, point_byte))));
+}
+__attribute__((target("avx2"))) inline unsigned letter_bits(__m128i x, const uint8_t* bytes) {
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x, narrow(bytes, case_bit)), narrow(bytes, letter_byte))));
+}
+__attribute__((target("avx2"))) inline unsigned letter_bits(__m256i x, const uint8_t* bytes) {
+    return static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(x, wide(bytes, case_bit)), wide(bytes, letter_byte))));
+}
+
+// Digit values of 16 bytes to 4-digit groups, as fours does for 32.
+__attribute__((target("avx2"))) inline __m128i fours(__m128i r) {
+    return _mm_madd_epi16(_mm_maddubs_epi16(r, _mm_set1_epi16(0x010A)), _mm_set1_epi32(0x00010064));
+}
 
 // The scalar end of vector_real for a real whose first n bytes are checked
 // digits, bar the point, of value `value`. The byte before q is its sign or
@@ -224,19 +237,11 @@ constexpr signed_tens clinger_tens;
         uint64_t w = load_word(e + signed_exponent);
         unsigned d = leading_digits(w);
         if (((*after | 0x20) != 'e') | (d - 1 >= 3) | (m + 1 + signed_exponent + d != r.length)) return false;
-        int exponent = static_cast<int>(short_digits_value(w, d));
+        int exponent = static_cast<int>(digits_value(w, d));
         scale += negative_exponent ? -exponent : exponent;
     }
-    unsigned negative = r.q[-1] == '-';
-    // The bounds of short_decimal_value's first way, taken here without a
-    // branch on the sign or on the direction of the scale.
-    unsigned at = static_cast<unsigned>(scale + 22);
-    if (value <= (uint64_t{1} << 53) && at <= 44) [[likely]] {
-        out = static_cast<double>(value) * clinger_tens.factor[at][negative] / clinger_tens.divisor[at];
-        return true;
-    }
-    // A zero mantissa comes out as a zero of the sign there.
-    return short_decimal_value(value, scale, negative != 0, out);
+    // A zero mantissa comes out as a zero of the sign.
+    return short_decimal_value(value, scale, r.q[-1] == '-', out);
 }
 
 // A real token [p, end) (the byte at end white space, the byte before p the
@@ -250,25 +255,16 @@ constexpr signed_tens clinger_tens;
 // gives, or nothing.
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline bool vector_real(const char* p, const char* end,
                                                                              const uint8_t* bytes, double& out) {
-    real_start r;
-    r.q = p + (*p == '-' || *p == '+');
-    r.length = static_cast<unsigned>(end - r.q);
+    real_start r = real_at(p, end);
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.q));
-    unsigned points = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, narrow(bytes, point_byte))));
-    unsigned letters = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x, narrow(bytes, case_bit)), narrow(bytes, letter_byte))));
-    r.point = static_cast<unsigned>(std::countr_zero(points | 0x10000));
-    // The mantissa's bytes among the first 16 (an e beyond the token is
-    // another token's).
-    unsigned at_letter = static_cast<unsigned>(std::countr_zero(letters | 0x10000));
-    r.n = at_letter < r.length ? at_letter : r.length;
+    const uint8_t* row = find_mantissa(r, point_bits(x, bytes), letter_bits(x, bytes));
     __m128i d = _mm_shuffle_epi8(_mm_sub_epi8(x, narrow(bytes, zero_byte)),
-                                 _mm_load_si128(reinterpret_cast<const __m128i*>(gatherers.row[r.point << 5 | r.n])));
+                                 _mm_load_si128(reinterpret_cast<const __m128i*>(row)));
     unsigned all_digits =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, narrow(bytes, nine_byte)), d)));
     if (all_digits != 0xFFFF) return false;
-    __m128i fours = _mm_madd_epi16(_mm_maddubs_epi16(d, _mm_set1_epi16(0x010A)), _mm_set1_epi32(0x00010064));
-    __m128i eights = _mm_madd_epi16(_mm_packus_epi32(fours, fours), _mm_set1_epi32(0x00012710));
+    __m128i f = fours(d);
+    __m128i eights = _mm_madd_epi16(_mm_packus_epi32(f, f), _mm_set1_epi32(0x00012710));
     uint64_t groups = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
     return finish_real(r, (groups & 0xFFFFFFFF) * 100000000 + (groups >> 32), out);
 }
@@ -294,30 +290,17 @@ constexpr signed_tens clinger_tens;
     const uint8_t* bytes = opaque_real_bytes();
     real_start r[3];
 #pragma GCC unroll 3
-    for (int k = 0; k < 3; ++k) {
-        const char* s = p + spans.begin(5 + k);
-        r[k].q = s + (*s == '-' || *s == '+');
-        r[k].length = static_cast<unsigned>(p + spans.end(5 + k) - r[k].q);
-    }
+    for (int k = 0; k < 3; ++k) r[k] = real_at(p + spans.begin(5 + k), p + spans.end(5 + k));
     __m256i x01 =
         _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(r[1].q), reinterpret_cast<const __m128i*>(r[0].q));
     __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r[2].q));
     // The points and letters of the first two, 16 bits a real, and of the third.
-    unsigned points01 = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x01, wide(bytes, point_byte))));
-    unsigned points2 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x2, narrow(bytes, point_byte))));
-    unsigned letters01 = static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(x01, wide(bytes, case_bit)), wide(bytes, letter_byte))));
-    unsigned letters2 = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x2, narrow(bytes, case_bit)), narrow(bytes, letter_byte))));
+    unsigned points01 = point_bits(x01, bytes), points2 = point_bits(x2, bytes);
+    unsigned letters01 = letter_bits(x01, bytes), letters2 = letter_bits(x2, bytes);
     unsigned points[3] = {points01, points01 >> 16, points2}, letters[3] = {letters01, letters01 >> 16, letters2};
     const uint8_t* rows[3];
 #pragma GCC unroll 3
-    for (int k = 0; k < 3; ++k) {
-        r[k].point = static_cast<unsigned>(std::countr_zero(points[k] | 0x10000));
-        unsigned at_letter = static_cast<unsigned>(std::countr_zero(letters[k] | 0x10000));
-        r[k].n = at_letter < r[k].length ? at_letter : r[k].length;
-        rows[k] = gatherers.row[r[k].point << 5 | r[k].n];
-    }
+    for (int k = 0; k < 3; ++k) rows[k] = find_mantissa(r[k], points[k], letters[k]);
     __m256i r01 = _mm256_shuffle_epi8(_mm256_sub_epi8(x01, wide(bytes, zero_byte)),
                                       _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(rows[1]),
                                                           reinterpret_cast<const __m128i*>(rows[0])));
@@ -328,8 +311,7 @@ constexpr signed_tens clinger_tens;
                                          _mm256_zextsi128_si256(_mm_subs_epu8(r2, narrow(bytes, nine_byte))));
     // Low lane: the first real's two 8-digit groups, then the third's; high
     // lane: the second's, then zeros. Their values: first, third, second.
-    __m256i f2 = _mm256_zextsi128_si256(
-        _mm_madd_epi16(_mm_maddubs_epi16(r2, _mm_set1_epi16(0x010A)), _mm_set1_epi32(0x00010064)));
+    __m256i f2 = _mm256_zextsi128_si256(fours(r2));
     __m256i groups = _mm256_madd_epi16(_mm256_packus_epi32(fours(r01), f2), _mm256_set1_epi32(0x00012710));
     __m256i v = values(groups);
     if (!_mm256_testz_si256(above_nine, above_nine)) return false;
@@ -348,8 +330,6 @@ constexpr signed_tens clinger_tens;
     for (int k = 0; k < 3; ++k) ok &= token_real(p + spans.begin(5 + k), p + spans.end(5 + k), bytes, out[k]);
     return ok;
 }
-
-bool vector_numbers_allowed = true;
 
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline bool convert_numbers(const char* p,
                                                                                  const token_spans& spans,
@@ -382,16 +362,10 @@ __attribute__((target("avx2"))) bool convert_entry_numbers_avx2(const char* p, c
 
 __attribute__((target("avx2,bmi2"))) const char* split_and_convert_avx2(const char* p, token_spans& spans,
                                                                     script_entry& e) {
-    // With only 18 edges in the reach the blanks after the ninth token may run
-    // past it: they are skipped here.
-    if (split_tokens_avx2_inline(p, spans) == 0 || !convert_numbers(p, spans, e)) return nullptr;
-    return spans.count > 18 ? p + spans.edges[18] : skip_space(p + spans.end(8));
+    unsigned after = split_tokens_with<avx2_spaces>(p, spans);
+    if (after == 0 || !convert_numbers(p, spans, e)) return nullptr;
+    return next_entry(p, after, spans);
 }
-
-bool vector_numbers_usable() { return vector_numbers_allowed && __builtin_cpu_supports("avx2"); }
-
-void allow_vector_numbers(bool allowed) { vector_numbers_allowed = allowed; }
 
 }  // namespace cuekit::detail
 
-#endif

@@ -1,12 +1,10 @@
 #pragma once
 
-// The AVX2 token split (with BMI2) as an inline function, for the files
-// compiled for them function by function that split and then convert in one
-// call.
+// The white space of 64 bytes with AVX2, for the token split (token_split.h),
+// shared by the AVX2 kernels and the AVX2 conversion that splits and converts
+// in one call.
 
 #include "read/token_split.h"
-
-#if defined(__SSE2__)
 
 #include <immintrin.h>
 
@@ -37,19 +35,12 @@ __attribute__((target("avx2"))) inline uint64_t space_bits_avx2(const char* p) {
     return low_bits | uint64_t{high_bits} << 32;
 }
 
-// As split_tokens_avx2 (token_split.h).
-[[gnu::always_inline]] __attribute__((target("avx2,bmi2"))) inline unsigned split_tokens_avx2_inline(
-    const char* p, token_spans& spans) {
-    uint64_t low = space_bits_avx2(p), high = space_bits_avx2(p + 64);
-    uint64_t edges[2] = {low ^ (low << 1 | 1), high ^ (high << 1 | low >> 63)};
-    const uint64_t* offsets = opaque_edge_offsets();
-    uint64_t count = 0;
-    write_edges<0, 12>(edges, spans, count, offsets);
-    if (count < 19) write_edges<12, 16>(edges, spans, count, offsets);
-    spans.count = static_cast<unsigned>(count);
-    return count >= 18 ? spans.next() : 0;
-}
+// The white space for split_tokens_with, 32 bytes to a table lookup.
+struct avx2_spaces {
+    static constexpr bool eager_tail = true;
+    __attribute__((target("avx2"))) static uint64_t bits64(const char* p) { return space_bits_avx2(p); }
+    __attribute__((target("avx2"))) static uint64_t bits32(const char* p) { return space_bits_avx2(p) & 0xFFFFFFFF; }
+};
 
 }  // namespace cuekit::detail
 
-#endif

@@ -1,7 +1,9 @@
 #pragma once
 
-// Recognising, eight bytes at a time, an entry line exactly as the writer
-// prints it, so that it can be passed on as text without converting its reals.
+// Recognising an entry line exactly as the writer prints it, so that it can be
+// passed on as text without converting its reals: byte by byte (the plain
+// rules, which the other ways are held to), and with masks of the classes of
+// its first 64 bytes, which the kernels make (kernels/sse2.cpp, avx2.cpp).
 //
 // The matchers read up to 64 bytes from where they start; the caller's buffer
 // must hold that much readable slack after its data, and a byte the matchers
@@ -11,10 +13,6 @@
 #include <cstdint>
 
 #include "read/numbers/word_scan.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace cuekit::detail {
 
@@ -66,7 +64,7 @@ struct canonical_fields {
     const char* end;
 };
 
-// Matches a whole canonical line at p, a byte at a time.
+// Matches a whole canonical line at p, a number at a time.
 inline bool match_canonical_line_scalar(const char* p, canonical_fields& where) {
     int32_t ignored;
     const char* q = match_canonical_int(p, ' ', where.kind);
@@ -90,30 +88,6 @@ inline bool match_canonical_line_scalar(const char* p, canonical_fields& where) 
 struct byte_classes {
     uint64_t space, newline, digit, minus, point, zero;
 };
-
-#if defined(__SSE2__)
-
-inline uint64_t bits_of(__m128i a, __m128i b, __m128i c, __m128i d) {
-    return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(a))) |
-           static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(b))) << 16 |
-           static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(c))) << 32 |
-           static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(d))) << 48;
-}
-
-inline byte_classes classify_bytes(const char* p) {
-    __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
-    __m128i b3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
-    auto equal = [&](char c) {
-        __m128i v = _mm_set1_epi8(c);
-        return bits_of(_mm_cmpeq_epi8(b0, v), _mm_cmpeq_epi8(b1, v), _mm_cmpeq_epi8(b2, v), _mm_cmpeq_epi8(b3, v));
-    };
-    // Signed compares: bytes from 0x80 up are negative, so never digits.
-    __m128i below = _mm_set1_epi8('0' - 1), above = _mm_set1_epi8('9' + 1);
-    auto digit = [&](__m128i b) { return _mm_and_si128(_mm_cmpgt_epi8(b, below), _mm_cmplt_epi8(b, above)); };
-    return {equal(' '), equal('\n'), bits_of(digit(b0), digit(b1), digit(b2), digit(b3)), equal('-'), equal('.'), equal('0')};
-}
 
 // The value of 1 to 10 digits at p.
 inline uint64_t short_digits_value(const char* p, unsigned n) {
@@ -198,22 +172,5 @@ inline bool match_classified_line(const char* p, const byte_classes& c, canonica
     where.end = p + std::countr_zero(newline) + 1;
     return true;
 }
-
-inline bool match_canonical_line(const char* p, canonical_fields& where) {
-    return match_classified_line(p, classify_bytes(p), where);
-}
-
-// The same with the bytes classified by AVX2 instructions, where the processor
-// has them (avx2_usable()).
-bool match_canonical_line_avx2(const char* p, canonical_fields& where);
-bool avx2_usable();
-
-#else
-
-inline bool match_canonical_line(const char* p, canonical_fields& where) { return match_canonical_line_scalar(p, where); }
-inline bool match_canonical_line_avx2(const char* p, canonical_fields& where) { return match_canonical_line(p, where); }
-inline bool avx2_usable() { return false; }
-
-#endif
 
 }  // namespace cuekit::detail

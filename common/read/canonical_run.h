@@ -17,14 +17,11 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "read/canonical_line.h"
 #include "cuekit/entry_reader.h"
 
 namespace cuekit::detail {
-
-#if defined(__SSE2__)
 
 // What the lines over one block are checked with.
 struct block_masks {
@@ -87,16 +84,6 @@ inline block_masks derive_block(const byte_classes& c, block_history& h) {
     h.run4 = run4;
     h.run6 = run6;
     return {c.space, c.newline, real_end, bad, run10};
-}
-
-// The value of an integer field of one to nine digits after an optional sign.
-inline int32_t short_field_value(const char* p, unsigned length) {
-    bool negative = *p == '-';
-    p += negative;
-    unsigned n = length - negative;
-    uint32_t v = n <= 8 ? digits_value(load_word(p), n)
-                        : digits_value(load_word(p), 8) * 10 + static_cast<uint32_t>(p[8] - '0');
-    return static_cast<int32_t>(negative ? 0u - v : v);
 }
 
 // Clears the lowest set bit of x.
@@ -181,8 +168,7 @@ template <class Classes>
 // (from first on, each starting before end). Where Classes::values_in_batches,
 // the kinds and times are left to Classes::values(p, lines, n, f) once the n
 // lines are matched; otherwise Classes::kind_and_time gives them line by line.
-// The variants below inline these into functions compiled for their
-// instruction sets.
+// The kernels inline these into functions compiled for their instruction sets.
 //
 // The blocks are derived a group at a time ahead of the lines, and the line
 // feeds they hold listed; a line's bounds are then two entries of that list,
@@ -277,39 +263,5 @@ template <class Classes>
     if constexpr (Classes::values_in_batches) Classes::values(p, lines, n, f);
     return n;
 }
-
-struct sse2_classes {
-    static constexpr std::size_t group = 4;
-    static constexpr bool values_in_batches = false;
-    static byte_classes of(const char* q) { return classify_bytes(q); }
-    static void derive(const char* p, std::size_t first, std::size_t count, block_history& h, derived_blocks& d) {
-        derive_blocks_one_by_one<sse2_classes>(p, first, count, h, d);
-    }
-
-    static bool eight_spaces_then_reals(uint64_t spaces, uint64_t real_ends) {
-        return detail::eight_spaces_then_reals(spaces, real_ends);
-    }
-    static void kind_and_time(const char* k, unsigned k_length, const char* t, unsigned t_length, int32_t& kind,
-                              int32_t& time) {
-        kind = short_field_value(k, k_length);
-        time = short_field_value(t, t_length);
-    }
-};
-
-inline std::size_t match_canonical_run(const char* p, const char* end, canonical_run::line* lines,
-                                       std::size_t capacity) {
-    derived_blocks d;
-    field_bounds f;
-    return match_run_with<sse2_classes>(p, end, lines, capacity, d, f);
-}
-
-// The variants (run_matcher), with the bytes classified by SSE2, AVX2 or
-// AVX-512BW instructions (the latter two with BMI1/BMI2 and POPCNT).
-// The widest the processor has.
-run_matcher best_run_matcher();
-// All that the processor has, for the tests.
-std::vector<run_matcher> usable_run_matchers();
-
-#endif
 
 }  // namespace cuekit::detail

@@ -1,20 +1,20 @@
+// The entry reader: the ways an entry is read, fastest first (docs/design.md,
+// "From read() to write(): one entry"), the cursors over the window and over
+// the stream that the full rules run on, and the failure report.
+
 #include "cuekit/entry_reader.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "read/canonical_line.h"
-#include "read/canonical_run.h"
 #include "io/diagnostics.h"
+#include "kernels/dispatch.h"
+#include "read/canonical_line.h"
 #include "read/numbers/entry_numbers.h"
-#include "read/newline_count.h"
 #include "read/numbers/number_scanner.h"
 #include "read/numbers/quick_number.h"
-#include "kernels/scan_variants.h"
+#include "read/reader_state.h"
 #include "read/token_split.h"
 
 namespace cuekit {
@@ -98,57 +98,18 @@ namespace {
 
 // In the window the common shapes of numbers go a word at a time; anything
 // else, and every number of a streamed entry, takes the full rules.
-scan_result scan_integer_field(buffer_cursor& c, int32_t& out) {
+scan_result scan_number(buffer_cursor& c, int32_t& out, detail::real_digits&) {
     if (detail::quick_int(c.p, out)) return scan_result::converted;
     return detail::scan_int(c, out);
 }
-scan_result scan_real_field(buffer_cursor& c, double& out, detail::real_digits& digits) {
+scan_result scan_number(buffer_cursor& c, double& out, detail::real_digits& digits) {
     if (detail::quick_real(c.p, out)) return scan_result::converted;
     return detail::scan_real(c, out, digits);
 }
-scan_result scan_integer_field(stream_cursor& c, int32_t& out) { return detail::scan_int(c, out); }
-scan_result scan_real_field(stream_cursor& c, double& out, detail::real_digits& digits) {
+scan_result scan_number(stream_cursor& c, int32_t& out, detail::real_digits&) { return detail::scan_int(c, out); }
+scan_result scan_number(stream_cursor& c, double& out, detail::real_digits& digits) {
     return detail::scan_real(c, out, digits);
 }
-
-#if defined(__SSE2__)
-// Each number taken on its own at its token, in the common shapes only; true
-// when every one converts and ends exactly where its token does. Only then
-// are the fields stored, one by one (a block copy of values just stored
-// would wait for them).
-bool convert_tokens(const char* p, const detail::token_spans& spans, script_entry& e) {
-    int32_t kind = 0, time = 0, d = 0, x = 0, y = 0, flag = 0;
-    double angle = 0, zx = 0, zy = 0;
-    const char *q0 = p + spans.begin(0), *q1 = p + spans.begin(1), *q2 = p + spans.begin(2),
-               *q3 = p + spans.begin(3), *q4 = p + spans.begin(4), *q5 = p + spans.begin(5),
-               *q6 = p + spans.begin(6), *q7 = p + spans.begin(7), *q8 = p + spans.begin(8);
-    // Every scan runs, whatever the others gave: no branch between them.
-    bool ok = detail::quick_int(q0, kind);
-    ok &= detail::quick_int(q1, time);
-    ok &= detail::quick_int(q2, d);
-    ok &= detail::quick_int(q3, x);
-    ok &= detail::quick_int(q4, y);
-    ok &= detail::quick_real(q5, angle);
-    ok &= detail::quick_real(q6, zx);
-    ok &= detail::quick_real(q7, zy);
-    ok &= detail::quick_int(q8, flag);
-    const unsigned char* edge = spans.edges;  // odd edges are the ends
-    ok &= (q0 == p + edge[1]) & (q1 == p + edge[3]) & (q2 == p + edge[5]) & (q3 == p + edge[7]) &
-          (q4 == p + edge[9]) & (q5 == p + edge[11]) & (q6 == p + edge[13]) & (q7 == p + edge[15]) &
-          (q8 == p + edge[17]);
-    if (!ok) return false;
-    e.kind = kind;
-    e.time = time;
-    e.d = d;
-    e.x = x;
-    e.y = y;
-    e.angle = angle;
-    e.zx = zx;
-    e.zy = zy;
-    e.flag = flag;
-    return true;
-}
-#endif
 
 template <class Cursor>
 bool start_field(Cursor& c, int index) {
@@ -166,29 +127,16 @@ inline bool start_field(buffer_cursor& c, int) {
     return true;
 }
 
-template <class Cursor>
-[[gnu::always_inline]] inline bool integer_field(Cursor& c, int32_t& field, int& done, stop& why) {
+// One field: the white space before it, then its number (int32_t for "%d",
+// double for "%lf"); counted in done when it converts, else why says why not.
+template <class Cursor, class Number>
+[[gnu::always_inline]] inline bool number_field(Cursor& c, Number& field, detail::real_digits& digits, int& done,
+                                                stop& why) {
     if (!start_field(c, done)) {
         why = stop::ended;
         return false;
     }
-    scan_result r = scan_integer_field(c, field);
-    if (r == scan_result::converted) {
-        ++done;
-        return true;
-    }
-    why = r == scan_result::not_a_number ? stop::not_a_number : stop::out_of_range;
-    return false;
-}
-
-template <class Cursor>
-[[gnu::always_inline]] inline bool real_field(Cursor& c, double& field, detail::real_digits& digits, int& done,
-                                              stop& why) {
-    if (!start_field(c, done)) {
-        why = stop::ended;
-        return false;
-    }
-    scan_result r = scan_real_field(c, field, digits);
+    scan_result r = scan_number(c, field, digits);
     if (r == scan_result::converted) {
         ++done;
         return true;
@@ -204,30 +152,21 @@ template <class Cursor>
 int scan_fields(Cursor& c, script_entry& e, detail::real_digits& digits, stop& why) {
     int done = 0;
     why = stop::none;
-    integer_field(c, e.kind, done, why) && integer_field(c, e.time, done, why) && integer_field(c, e.d, done, why) &&
-        integer_field(c, e.x, done, why) && integer_field(c, e.y, done, why) &&
-        real_field(c, e.angle, digits, done, why) && real_field(c, e.zx, digits, done, why) &&
-        real_field(c, e.zy, digits, done, why) && integer_field(c, e.flag, done, why);
+    number_field(c, e.kind, digits, done, why) && number_field(c, e.time, digits, done, why) &&
+        number_field(c, e.d, digits, done, why) && number_field(c, e.x, digits, done, why) &&
+        number_field(c, e.y, digits, done, why) && number_field(c, e.angle, digits, done, why) &&
+        number_field(c, e.zx, digits, done, why) && number_field(c, e.zy, digits, done, why) &&
+        number_field(c, e.flag, digits, done, why);
     return done;
 }
 
 }  // namespace
 
-entry_reader::entry_reader(input_stream& in) : entry_reader(in, detail::best_scan_variant()) {}
-
-entry_reader::entry_reader(input_stream& in, const detail::scan_variant& scans)
-    : in_(in),
-      window_(std::min(preferred_window, std::max<std::size_t>(1, in.capacity() / 2))),
-      split_tokens_(scans.split_tokens),
-      count_newlines_(scans.count_newlines) {
+entry_reader::entry_reader(input_stream& in)
+    : in_(in), window_(std::min(preferred_window, std::max<std::size_t>(1, in.capacity() / 2))) {
+    state::check_room();
+    new (state_) state{{}, detail::active_kernels(), {}};
     counted_offset_ = in_.offset_of(in_.data());
-    wide_scan_ = detail::avx2_usable();
-#if defined(__SSE2__)
-    match_run_ = detail::best_run_matcher();
-    convert_numbers_ = detail::vector_numbers_usable() ? detail::convert_entry_numbers_avx2 : convert_tokens;
-    // The fused call converts as convert_entry_numbers_avx2 does: only with it.
-    if (convert_numbers_ == detail::convert_entry_numbers_avx2) split_and_convert_ = scans.split_and_convert;
-#endif
     in_.on_discard(&entry_reader::discard_hook, this);
 }
 
@@ -238,14 +177,14 @@ void entry_reader::discard_hook(void* self, const char* begin, const char* end) 
 void entry_reader::count_discarded(const char*, const char* end) {
     std::uint64_t end_offset = in_.offset_of(end);
     if (end_offset <= counted_offset_) return;
-    newlines_ += count_newlines_(end - (end_offset - counted_offset_), end);
+    newlines_ += state::of(*this).kernels.count_newlines(end - (end_offset - counted_offset_), end);
     counted_offset_ = end_offset;
 }
 
 std::uint64_t entry_reader::line_at(const char* p) {
     std::uint64_t offset = in_.offset_of(p);
     if (offset > counted_offset_) {
-        newlines_ += count_newlines_(p - (offset - counted_offset_), p);
+        newlines_ += state::of(*this).kernels.count_newlines(p - (offset - counted_offset_), p);
         counted_offset_ = offset;
     }
     return newlines_ + 1;
@@ -262,29 +201,17 @@ std::uint64_t entry_reader::line_at(const char* p) {
 
 // The entry at p, not looked at as a canonical line: split at its blanks and
 // converted token by token, stored straight into the caller's entry only when
-// all nine convert; else by the rules. Where the variant has the split and
-// the conversion in one call, that call is all there is to it.
+// all nine convert, by one call of the kernels; else by the rules.
 [[gnu::always_inline]] inline read_outcome entry_reader::read_converted(const char* p, const char* end,
                                                                         script_entry& entry) {
-#if defined(__SSE2__)
     if (end - p >= 64) [[likely]] {
-        const char* next = split_and_convert_ != nullptr ? split_and_convert_(p, spans_, entry)
-                                                          : split_then_convert(p, entry);
+        state& s = state::of(*this);
+        const char* next = s.kernels.split_and_convert(p, s.spans, entry);
         if (next != nullptr) [[likely]]
             return converted_to(next);
         return read_refused(p, entry);
     }
-#endif
     return read_by_rules(p, end, entry);
-}
-
-#if defined(__SSE2__)
-// The split and the conversion by their own calls, for the variants that do
-// not have them in one.
-[[gnu::noinline]] const char* entry_reader::split_then_convert(const char* p, script_entry& entry) {
-    unsigned after = split_tokens_(p, spans_);
-    if (after == 0 || !convert_numbers_(p, spans_, entry)) return nullptr;
-    return detail::next_entry(p, after, spans_);
 }
 
 // An entry the split did not find in the reach, or whose numbers the
@@ -292,12 +219,12 @@ std::uint64_t entry_reader::line_at(const char* p) {
 // still take, else the rules decide.
 [[gnu::noinline]] read_outcome entry_reader::read_refused(const char* p, script_entry& entry) {
     const char* end = in_.data() + in_.available();
-    if (spans_.count >= 18 && convert_numbers_ != convert_tokens && convert_tokens(p, spans_, entry)) {
-        return converted_to(detail::next_entry(p, spans_.next(), spans_));
+    state& s = state::of(*this);
+    if (s.spans.count >= 18 && s.kernels.vector_numbers && detail::convert_entry_numbers_by_words(p, s.spans, entry)) {
+        return converted_to(detail::next_entry(p, s.spans.next(), s.spans));
     }
     return read_by_rules(p, end, entry);
 }
-#endif
 
 read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
     if (failure_ != failure::none) return read_outcome::failed;
@@ -309,7 +236,7 @@ read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
         --canonical_skips_;
     } else if (line != nullptr) {
         detail::canonical_fields where;
-        if (wide_scan_ ? detail::match_canonical_line_avx2(p, where) : detail::match_canonical_line(p, where)) {
+        if (state::of(*this).kernels.match_line(p, where)) {
             canonical_misses_ = 0;
             // The line holds one line feed: counting it here, while the count
             // has reached the line's start, leaves nothing for the discard hook.
@@ -340,7 +267,7 @@ read_outcome entry_reader::read_by_rules(const char* p, const char* end, script_
     script_entry scanned;
     buffer_cursor c{p};
     stop why;
-    if (scan_fields(c, scanned, digits_, why) == 9) {
+    if (scan_fields(c, scanned, state::of(*this).digits, why) == 9) {
         const char* number_end = c.p;
         const char* next = detail::skip_space(c.p);
         if (next != end || in_.at_end() || number_end != end) {
@@ -359,7 +286,7 @@ read_outcome entry_reader::read_by_rules(const char* p, const char* end, script_
     const char* end = in_.data() + in_.available();
     const char* p = in_.data();
     // Numbers and signs lie above ' ': one test passes them.
-    if (static_cast<unsigned char>(*p) <= ' ' && detail::is_space_byte(*p)) [[unlikely]]
+    if (static_cast<unsigned char>(*p) <= ' ' && is_space(static_cast<unsigned char>(*p))) [[unlikely]]
         return skip_blanks_and_read_run(entry, run);
     if (canonical_skips_ != 0) {
         // Text that has not been canonical lately: no line is looked for, as
@@ -402,8 +329,7 @@ read_outcome entry_reader::read_run(script_entry& entry, canonical_run& run) {
 
 [[gnu::noinline]] read_outcome entry_reader::read_canonical_run(const char* p, const char* end,
                                                                 script_entry& entry, canonical_run& run) {
-#if defined(__SSE2__)
-    std::size_t n = match_run_(p, end, run.lines, canonical_run::capacity);
+    std::size_t n = state::of(*this).kernels.match_run(p, end, run.lines, canonical_run::capacity);
     if (n != 0) {
         canonical_misses_ = 0;
         const char* last_end = p + run.lines[n - 1].end;
@@ -419,10 +345,6 @@ read_outcome entry_reader::read_run(script_entry& entry, canonical_run& run) {
         run.count = n;
         return read_outcome::canonical;
     }
-#else
-    (void)p;
-    (void)end;
-#endif
     // Not a line the run matcher takes: one entry the usual way, which also
     // judges canonical lines longer than a block.
     canonical_line line;
@@ -450,7 +372,7 @@ void entry_reader::finish_blanks() {
 read_outcome entry_reader::read_streaming(script_entry& entry) {
     stream_cursor c(*this);
     stop why;
-    int done = scan_fields(c, entry, digits_, why);
+    int done = scan_fields(c, entry, state::of(*this).digits, why);
     if (done == 9) {
         c.consume();
         finish_blanks();

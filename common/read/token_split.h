@@ -16,16 +16,25 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cuekit/entry_reader.h"
 #include "read/numbers/word_scan.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace cuekit::detail {
 
-#if defined(__SSE2__)
+// Bytes the token split reads from where it starts.
+inline constexpr std::size_t split_reach = 128;
+
+// Where the tokens start and end: edges[0] is the first token's start, edges[1]
+// its end (the blank after it), and so on. Only the first 19 edges, and
+// whether there are that many, are of use.
+struct token_spans {
+    unsigned char edges[split_reach + 8];
+    unsigned count;  // edges found
+
+    unsigned begin(int i) const { return edges[2 * i]; }
+    unsigned end(int i) const { return edges[2 * i + 1]; }
+    // The first byte after the blanks that follow the ninth; split_reach if not seen.
+    unsigned next() const { return count > 18 ? edges[18] : static_cast<unsigned>(split_reach); }
+};
 
 // The positions of the set bits of each byte value, one a byte from the
 // lowest, and how many there are.
@@ -48,20 +57,6 @@ constexpr byte_bit_positions make_byte_bit_positions() {
 }
 
 inline constexpr byte_bit_positions byte_bits = make_byte_bit_positions();
-
-// The white space among the 16 * blocks bytes at p, a bit a byte.
-template <int blocks>
-inline uint64_t space_bits(const char* p) {
-    uint64_t bits = 0;
-    __m128i blank = _mm_set1_epi8(' '), below = _mm_set1_epi8('\t' - 1), above = _mm_set1_epi8('\r' + 1);
-    for (int i = 0; i < blocks; ++i) {
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        __m128i space = _mm_or_si128(_mm_cmpeq_epi8(b, blank),
-                                     _mm_and_si128(_mm_cmpgt_epi8(b, below), _mm_cmplt_epi8(b, above)));
-        bits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(space))) << (16 * i);
-    }
-    return bits;
-}
 
 // The offset of each mask byte's positions, in every byte of a word, for the
 // edge writer to add from memory.
@@ -99,8 +94,11 @@ template <int from, int to>
     }
 }
 
-// Splits the 128 bytes at p (p itself not white space) into tokens; false when
-// nine tokens and the blank after the ninth do not all lie within them.
+// Splits the 128 bytes at p (p itself not white space) into tokens: where
+// the entry after the nine tokens starts (spans.next()), or 0 when nine tokens
+// and the blank after the ninth do not all lie within them. Where the next
+// entry starts is what the next read waits for: it comes back in a register
+// rather than through the edges just stored.
 //
 // A token edge is a byte that differs from the one before in being white
 // space (the byte before p counts as white space), so starts and ends
@@ -111,37 +109,28 @@ template <int from, int to>
 // Nearly every entry, with the start of the next, lies within 96 bytes: the
 // last 32 are only looked at when the first 96 do not hold that much. An edge
 // depends only on the bytes up to it, so those found stay right.
-inline bool split_tokens(const char* p, token_spans& spans) {
-    uint64_t low = space_bits<4>(p), high = space_bits<2>(p + 64);
+//
+// Spaces gives the white space a bit a byte: Spaces::bits64(p) of the 64 bytes
+// at p, Spaces::bits32(p) of 32. Where Spaces::eager_tail, all 128 bytes are
+// classified at once (for wide vectors, cheaper than a second step).
+template <class Spaces>
+[[gnu::always_inline]] inline unsigned split_tokens_with(const char* p, token_spans& spans) {
+    uint64_t low = Spaces::bits64(p);
+    uint64_t high = Spaces::eager_tail ? Spaces::bits64(p + 64) : Spaces::bits32(p + 64);
     uint64_t edges[2] = {low ^ (low << 1 | 1), high ^ (high << 1 | low >> 63)};
     const uint64_t* offsets = opaque_edge_offsets();
     uint64_t count = 0;
     write_edges<0, 12>(edges, spans, count, offsets);
     if (count < 19) {
-        high |= space_bits<2>(p + 96) << 32;
-        edges[1] = high ^ (high << 1 | low >> 63);
+        if constexpr (!Spaces::eager_tail) {
+            high |= Spaces::bits32(p + 96) << 32;
+            edges[1] = high ^ (high << 1 | low >> 63);
+        }
         write_edges<12, 16>(edges, spans, count, offsets);
     }
     spans.count = static_cast<unsigned>(count);
-    return count >= 18;
+    return count >= 18 ? spans.next() : 0;
 }
-
-// The splits the reader chooses from at run time (see scan_variants.h): each
-// writes the edges split_tokens writes (only spans.count may differ where both
-// pass 18) and returns spans.next() where split_tokens returns true, else 0.
-// Where the next entry starts is what the next read waits for: it comes back
-// in a register rather than through the edges just stored.
-//   SSE2: split_tokens itself.
-//   AVX2 (with BMI2): the white space 32 bytes at a time by a table lookup;
-//   edges as above (token_split_avx2.h).
-//   AVX-512 (BW, VBMI2, with BMI2): the white space 64 bytes at a time, the
-//   edges of all 128 bytes packed at once by a byte compress of their
-//   positions, and the next start picked from the edge masks.
-inline unsigned split_tokens_sse2(const char* p, token_spans& spans) {
-    return split_tokens(p, spans) ? spans.next() : 0;
-}
-unsigned split_tokens_avx2(const char* p, token_spans& spans);
-unsigned split_tokens_avx512(const char* p, token_spans& spans);
 
 // Where the entry after the one split at p starts, from what a split returned
 // (not 0): past the reach, the blanks after the ninth token are skipped, as
@@ -149,7 +138,5 @@ unsigned split_tokens_avx512(const char* p, token_spans& spans);
 inline const char* next_entry(const char* p, unsigned after, const token_spans& spans) {
     return after < split_reach ? p + after : skip_space(p + spans.end(8));
 }
-
-#endif
 
 }  // namespace cuekit::detail

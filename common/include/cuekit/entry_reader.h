@@ -1,5 +1,8 @@
 #pragma once
 
+// The entry reader: the entries of a script read from an input_stream as
+// fscanf reads them, and the canonical lines and runs a filter passes on as text.
+
 #include <cstddef>
 #include <cstdint>
 
@@ -7,16 +10,6 @@
 #include "cuekit/script_entry.h"
 
 namespace cuekit {
-
-namespace detail {
-// Scratch for the significant digits of a real beyond the first 19, so that a
-// read allocates nothing. Past these only whether some further digit is
-// nonzero matters: correct rounding never needs more than 767 significant digits.
-struct real_digits {
-    static constexpr std::int64_t capacity = 800;
-    char extra[capacity];
-};
-}  // namespace detail
 
 // Where the text of a canonical entry line lies in the reader's buffer. A
 // canonical line is exactly what write_entry prints for the entry it holds:
@@ -51,45 +44,6 @@ struct canonical_run {
     line lines[capacity];
 };
 
-namespace detail {
-// Bytes the token split (token_split.h) reads from where it starts.
-inline constexpr std::size_t split_reach = 128;
-
-// Where the tokens start and end: edges[0] is the first token's start, edges[1]
-// its end (the blank after it), and so on. Only the first 19 edges, and
-// whether there are that many, are of use.
-struct token_spans {
-    unsigned char edges[split_reach + 8];
-    unsigned count;  // edges found
-
-    unsigned begin(int i) const { return edges[2 * i]; }
-    unsigned end(int i) const { return edges[2 * i + 1]; }
-    // The first byte after the blanks that follow the ninth; split_reach if not seen.
-    unsigned next() const { return count > 18 ? edges[18] : static_cast<unsigned>(split_reach); }
-};
-
-// Converts the nine numbers of an entry whose tokens are known (see entry_numbers.h).
-using numbers_converter = bool (*)(const char* p, const token_spans& spans, script_entry& e);
-// The byte scans of the reader that come in one variant per vector width
-// (SSE2, AVX2, AVX-512); the reader takes the widest the processor has.
-struct scan_variant {
-    const char* name;
-    // Where the next entry's nine tokens lie, and where the entry after it
-    // starts (0: not all in the reach). Null without SSE2, where the reader
-    // takes every entry by the rules alone.
-    unsigned (*split_tokens)(const char* p, token_spans& spans);
-    std::uint64_t (*count_newlines)(const char* begin, const char* end);
-    // This split and the vector conversion of the numbers in one call (null
-    // where the variant has none): where the next entry starts when both
-    // pass, else null, spans holding the split either way.
-    const char* (*split_and_convert)(const char* p, token_spans& spans, script_entry& e);
-};
-
-// Matches the canonical lines from p on (of the data that ends at end) into
-// lines, at most capacity of them, and returns how many.
-using run_matcher = std::size_t (*)(const char* p, const char* end, canonical_run::line* lines, std::size_t capacity);
-}  // namespace detail
-
 enum class read_outcome {
     canonical,  // the entry was a canonical line: see read_entry_line
     converted,  // all nine fields were converted into the entry
@@ -111,7 +65,8 @@ enum class read_outcome {
 // the buffer and, after a failure, up to it: reading itself never looks for
 // them. Lines written exactly as the writer prints them, and entries whose
 // numbers are short and separated by blanks, are read without a branch per
-// byte (with AVX-512 or AVX2 where the processor has them, else SSE2).
+// byte (with AVX-512 or AVX2 where the processor has them, else SSE2:
+// kernels/dispatch.h).
 //
 // After a read has failed, every later read fails too, and the stream is left
 // somewhere after the start of the entry that failed.
@@ -119,8 +74,6 @@ class entry_reader {
 public:
     // Takes over the stream's discard hook (to count lines).
     explicit entry_reader(input_stream& in);
-    // The same with the given scans (the tests run every variant).
-    entry_reader(input_stream& in, const detail::scan_variant& scans);
     entry_reader(const entry_reader&) = delete;
     entry_reader& operator=(const entry_reader&) = delete;
 
@@ -178,13 +131,17 @@ public:
     // Entries read in full so far.
     std::uint64_t entries_read() const { return entries_; }
 
+    // The reader's working state (read/reader_state.h, not installed): the
+    // kernels it reads with, the split of the entry being read, the scratch
+    // for the digits of long reals. It lives in the reader, in state_.
+    struct state;
+
 private:
     enum class failure { none, clean_end, ended, not_an_integer, not_a_real, integer_range, real_range, read_error };
     friend class stream_cursor;
 
     read_outcome read(script_entry& entry, canonical_line* line);
     read_outcome read_converted(const char* p, const char* end, script_entry& entry);
-    const char* split_then_convert(const char* p, script_entry& entry);
     read_outcome read_refused(const char* p, script_entry& entry);
     read_outcome converted_to(const char* next);
     read_outcome read_by_rules(const char* p, const char* end, script_entry& entry);
@@ -201,14 +158,6 @@ private:
 
     input_stream& in_;
     std::size_t window_;
-    bool wide_scan_ = false;  // the processor has AVX2 for recognising canonical lines
-    detail::run_matcher match_run_ = nullptr;  // the widest the processor has
-    detail::numbers_converter convert_numbers_ = nullptr;  // the fastest the processor has
-    unsigned (*split_tokens_)(const char* p, detail::token_spans& spans);
-    // The split and conversion in one call where the variant has it for the
-    // converter chosen, else null (two calls, through the pointers above).
-    const char* (*split_and_convert_)(const char* p, detail::token_spans& spans, script_entry& e) = nullptr;
-    std::uint64_t (*count_newlines_)(const char* begin, const char* end);
     // Text that is not the writer's own rarely turns into it line by line: after
     // a few lines in a row that were not canonical, the next ones are converted
     // without looking, which gives the same output.
@@ -229,9 +178,11 @@ private:
     int found_length_ = 0;
     bool found_cut_ = false;
 
-    detail::real_digits digits_;
-    // The split of the entry being read, here rather than in a frame of its own.
-    detail::token_spans spans_;
+    // Room for a state, made in it by the constructor: in the reader itself,
+    // so that reaching it costs no more than reaching any other member, and
+    // on a cache line of its own.
+    static constexpr std::size_t state_bytes = 1024;
+    alignas(64) unsigned char state_[state_bytes];
 };
 
 int read_entry(entry_reader& reader, script_entry& entry);

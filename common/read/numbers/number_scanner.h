@@ -14,11 +14,10 @@
 #include <cstdint>
 
 #include "read/numbers/real_conversion.h"
+#include "read/numbers/word_scan.h"
 
 namespace cuekit::detail {
 
-// White space as the C locale's isspace sees it.
-inline bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool is_digit(int c) { return static_cast<unsigned>(c - '0') < 10; }
 inline int lower_ascii(int c) { return c | 0x20; }
 
@@ -32,17 +31,23 @@ inline int hex_digit_value(int c) {
 
 enum class scan_result { converted, not_a_number, out_of_range };
 
+// Takes an optional sign at the cursor, whose byte is ch; ch is then the byte
+// after it. True for a minus.
+template <class Cursor>
+[[gnu::always_inline]] inline bool take_sign(Cursor& c, int& ch) {
+    if (ch != '-' && ch != '+') return false;
+    bool negative = ch == '-';
+    c.take();
+    ch = c.peek();
+    return negative;
+}
+
 // An optional sign and one or more decimal digits. Leading zeros are allowed
 // in any number; the value must lie in the 32-bit signed range.
 template <class Cursor>
 scan_result scan_int(Cursor& c, int32_t& out) {
     int ch = c.peek();
-    bool negative = false;
-    if (ch == '-' || ch == '+') {
-        negative = ch == '-';
-        c.take();
-        ch = c.peek();
-    }
+    bool negative = take_sign(c, ch);
     if (!is_digit(ch)) return scan_result::not_a_number;
     // Saturates just above 2^31, so any run of digits fits and stays out of range.
     constexpr uint64_t saturated = (uint64_t{1} << 31) + 1;
@@ -60,17 +65,24 @@ scan_result scan_int(Cursor& c, int32_t& out) {
     return scan_result::converted;
 }
 
+// Takes the letters of `word` (lower case) at the cursor, in either case; false
+// at the first byte that differs, the letters before it taken, as the
+// library takes them.
+template <class Cursor>
+bool take_letters(Cursor& c, const char* word) {
+    for (; *word != '\0'; ++word) {
+        if (lower_ascii(c.peek()) != *word) return false;
+        c.take();
+    }
+    return true;
+}
+
 // Exponent digits beyond this value cannot change any result.
 inline constexpr int64_t exponent_ceiling = 1'000'000'000'000'000;
 
 template <class Cursor>
 int64_t scan_exponent(Cursor& c, int ch) {
-    bool negative = false;
-    if (ch == '-' || ch == '+') {
-        negative = ch == '-';
-        c.take();
-        ch = c.peek();
-    }
+    bool negative = take_sign(c, ch);
     int64_t value = 0;
     while (is_digit(ch)) {
         if (value < exponent_ceiling) value = value * 10 + (ch - '0');
@@ -88,36 +100,18 @@ int64_t scan_exponent(Cursor& c, int ch) {
 template <class Cursor>
 scan_result scan_real(Cursor& c, double& out, real_digits& digits) {
     int ch = c.peek();
-    bool negative = false;
-    if (ch == '-' || ch == '+') {
-        negative = ch == '-';
-        c.take();
-        ch = c.peek();
-    }
+    bool negative = take_sign(c, ch);
 
     // "nan" takes no "(...)" after it: the parenthesis is left for the next field.
     if (lower_ascii(ch) == 'n') {
-        c.take();
-        if (lower_ascii(c.peek()) != 'a') return scan_result::not_a_number;
-        c.take();
-        if (lower_ascii(c.peek()) != 'n') return scan_result::not_a_number;
-        c.take();
+        if (!take_letters(c, "nan")) return scan_result::not_a_number;
         out = quiet_nan(negative);
         return scan_result::converted;
     }
     // "inf" may go on to "infinity", but once past "infi" it must be complete.
     if (lower_ascii(ch) == 'i') {
-        c.take();
-        if (lower_ascii(c.peek()) != 'n') return scan_result::not_a_number;
-        c.take();
-        if (lower_ascii(c.peek()) != 'f') return scan_result::not_a_number;
-        c.take();
-        if (lower_ascii(c.peek()) == 'i') {
-            for (char expected : {'i', 'n', 'i', 't', 'y'}) {
-                if (lower_ascii(c.peek()) != expected) return scan_result::not_a_number;
-                c.take();
-            }
-        }
+        if (!take_letters(c, "inf")) return scan_result::not_a_number;
+        if (lower_ascii(c.peek()) == 'i' && !take_letters(c, "inity")) return scan_result::not_a_number;
         out = infinity(negative);
         return scan_result::converted;
     }

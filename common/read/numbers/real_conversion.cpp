@@ -1,3 +1,6 @@
+// The slow ways of the real conversion: strtod on a short text rebuilt from a
+// real's parts, decimal and hexadecimal.
+
 #include "read/numbers/real_conversion.h"
 
 #include <cstdlib>

@@ -7,9 +7,15 @@
 #include <cmath>
 #include <cstdint>
 
-#include "cuekit/entry_reader.h"
-
 namespace cuekit::detail {
+
+// Scratch for the significant digits of a real beyond the first 19, so that a
+// read allocates nothing. Past these only whether some further digit is
+// nonzero matters: correct rounding never needs more than 767 significant digits.
+struct real_digits {
+    static constexpr std::int64_t capacity = 800;
+    char extra[capacity];
+};
 
 // A real's text reduced to what its value depends on: the significant digits
 // (leading zeros dropped), how many of them follow the point, and the exponent.
@@ -150,12 +156,8 @@ inline constexpr uint64_t exact_powers_of_five[28] = {
 };
 
 // The correctly rounded value of a nonzero mantissa times 5^scale * 2^scale
-// from the full 192-bit product with the 128-bit power: the mantissa, shifted
-// so that its top bit is set, times the power gives the top 128 bits u of the
-// product. With an exact power (scale >= 0) the dropped low 64 bits tell
-// whether the value lies exactly on u; with a truncated one the true value
-// lies in [u, u + 2) units. The result is decided when every value in that
-// interval rounds the same way.
+// from the full 192-bit product with the 128-bit power, or false where that
+// does not decide it (docs/design.md, "The real conversion", proves it).
 [[gnu::noinline]] inline bool wide_decimal_value(uint64_t mantissa, int scale, double& out) {
     using uint128 = unsigned __int128;
     const wide_power& p = wide_powers_of_five.entry[scale + short_scale_limit];
@@ -182,11 +184,8 @@ inline constexpr uint64_t exact_powers_of_five[28] = {
     } else if (rest > half) {
         up = true;
     } else {
-        // Just below a halfway point. Unless 5^-scale divides the mantissa
-        // the value is no dyadic fraction and more bits would be needed.
-        // If it does, the value in units of u is a whole number and the
-        // power's shortfall, positive and below one unit, makes u exactly
-        // one less than it: the true rest is rest + 1.
+        // Just below a halfway point: decided only where 5^-scale divides
+        // the mantissa, and then the true rest is rest + 1.
         if (mantissa % exact_powers_of_five[-scale] != 0) return false;
         rest += 1;
         up = rest > half || (rest == half && (significand & 1) != 0);
@@ -197,51 +196,76 @@ inline constexpr uint64_t exact_powers_of_five[28] = {
     return true;
 }
 
+// 10^|scale| for Clinger's one multiply and one divide, at scale + 22: the
+// factor (signed: [1] is for a negative real) and the divisor, one of them 1.
+// A product or quotient by 1 or -1 is exact and rounding to nearest is
+// symmetric, so (m * f) / d rounds once, correctly, to the signed value.
+struct signed_tens {
+    double factor[45][2];
+    double divisor[45];
+    constexpr signed_tens() : factor{}, divisor{} {
+        for (int i = 0; i < 45; ++i) {
+            double f = i >= 22 ? exact_powers_of_ten[i - 22] : 1.0;
+            factor[i][0] = f;
+            factor[i][1] = -f;
+            divisor[i] = i < 22 ? exact_powers_of_ten[22 - i] : 1.0;
+        }
+    }
+};
+inline constexpr signed_tens clinger_tens;
+
+// Clinger's step: up to 2^53 and 10^22 both operands are exact doubles and
+// one multiply or divide rounds once, correctly, with no branch on the sign or
+// on the direction of the scale; false outside those bounds.
+[[gnu::always_inline]] inline bool clinger_value(uint64_t mantissa, int scale, bool negative, double& out) {
+    unsigned at = static_cast<unsigned>(scale + 22);
+    if (mantissa > (uint64_t{1} << 53) || at > 44) return false;
+    out = static_cast<double>(mantissa) * clinger_tens.factor[at][negative] / clinger_tens.divisor[at];
+    return true;
+}
+
 // The correctly rounded mantissa * 10^scale (a zero of the sign for a zero
-// mantissa) for |scale| <= short_scale_limit, or false when this cannot be
-// decided cheaply.
-//
-// Up to 2^53 and 10^22 both operands are exact doubles and one multiply or
-// divide rounds once, correctly (Clinger); the divider's latency hides behind
-// the rest of the entry, so this stays cheapest. Otherwise the shifted mantissa
-// times the top 64 bits of the power's significand already fixes the result
-// unless the bits below the double's 53 lie within one unit of their upper
-// 64 bits of a halfway point: what the rest of the product and the power's
-// truncation add is below two units of the lower 64 bits, so it changes those
-// bits by at most a carry. That leaves about one value in 2^9 to the full
-// product.
-inline bool short_decimal_value(uint64_t mantissa, int scale, bool negative, double& out) {
+// mantissa) beyond Clinger's bounds, for |scale| <= short_scale_limit, or
+// false when this cannot be decided cheaply. The shifted mantissa times the
+// top 64 bits of the power's significand already fixes the result unless the
+// bits below the double's 53 lie within one unit of their upper 64 bits of a
+// halfway point (docs/design.md, "The real conversion").
+inline bool power_of_five_value(uint64_t mantissa, int scale, bool negative, double& out) {
     using uint128 = unsigned __int128;
+    if (scale < -short_scale_limit || scale > short_scale_limit) return false;
+    if (mantissa == 0) {
+        out = negative ? -0.0 : 0.0;
+        return true;
+    }
     double v;
-    if (mantissa <= (uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
-        double m = static_cast<double>(mantissa);
-        v = scale >= 0 ? m * exact_powers_of_ten[scale] : m / exact_powers_of_ten[-scale];
+    const wide_power& p = wide_powers_of_five.entry[scale + short_scale_limit];
+    int shift = std::countl_zero(mantissa);
+    uint64_t w = mantissa << shift;
+    uint64_t high = static_cast<uint64_t>((uint128{w} * p.high) >> 64);
+    // high lies in [2^62, 2^64); keep 53 bits below its top bit.
+    int cut = 10 + static_cast<int>(high >> 63);
+    uint64_t significand = high >> cut;
+    uint64_t rest = high & ((uint64_t{1} << cut) - 1);
+    uint64_t half = uint64_t{1} << (cut - 1);
+    if (rest - (half - 1) <= 1) [[unlikely]] {
+        if (!wide_decimal_value(mantissa, scale, v)) return false;
     } else {
-        if (scale < -short_scale_limit || scale > short_scale_limit) return false;
-        if (mantissa == 0) {
-            out = negative ? -0.0 : 0.0;
-            return true;
-        }
-        const wide_power& p = wide_powers_of_five.entry[scale + short_scale_limit];
-        int shift = std::countl_zero(mantissa);
-        uint64_t w = mantissa << shift;
-        uint64_t high = static_cast<uint64_t>((uint128{w} * p.high) >> 64);
-        // high lies in [2^62, 2^64); keep 53 bits below its top bit.
-        int cut = 10 + static_cast<int>(high >> 63);
-        uint64_t significand = high >> cut;
-        uint64_t rest = high & ((uint64_t{1} << cut) - 1);
-        uint64_t half = uint64_t{1} << (cut - 1);
-        if (rest - (half - 1) <= 1) [[unlikely]] {
-            if (!wide_decimal_value(mantissa, scale, v)) return false;
-        } else {
-            // A carry out of an all-ones rest rounds up just the same.
-            significand += rest >= half;
-            int binary = cut + 128 + p.exponent + scale - shift;
-            v = std::bit_cast<double>((static_cast<uint64_t>(binary + 1074) << 52) + significand);
-        }
+        // A carry out of an all-ones rest rounds up just the same.
+        significand += rest >= half;
+        int binary = cut + 128 + p.exponent + scale - shift;
+        v = std::bit_cast<double>((static_cast<uint64_t>(binary + 1074) << 52) + significand);
     }
     out = negative ? -v : v;
     return true;
+}
+
+// The correctly rounded mantissa * 10^scale (a zero of the sign for a zero
+// mantissa), by Clinger's step or else by the power of five, or false when
+// neither decides it cheaply.
+[[gnu::always_inline]] inline bool short_decimal_value(uint64_t mantissa, int scale, bool negative, double& out) {
+    if (clinger_value(mantissa, scale, negative, out)) [[likely]]
+        return true;
+    return power_of_five_value(mantissa, scale, negative, out);
 }
 
 inline double decimal_value(const real_text& text, const real_digits& digits) {

@@ -53,13 +53,15 @@ inline uint64_t space_bytes(uint64_t w) {
     return (blank | control) & ~w & high;
 }
 
-inline bool is_space_byte(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
+// White space as the C locale's isspace sees it: c is a byte (0 to 255), or -1
+// at the end of the input.
+inline bool is_space(int c) { return c == ' ' || static_cast<unsigned>(c - '\t') < 5; }
 
 // Moves p past any white space. None or one blank, as between the numbers of
 // an entry line, costs a well-predicted branch; longer runs go a word at a time.
 inline const char* skip_space(const char* p) {
-    if (!is_space_byte(*p)) return p;
-    if (!is_space_byte(p[1])) return p + 1;
+    if (!is_space(static_cast<unsigned char>(*p))) return p;
+    if (!is_space(static_cast<unsigned char>(p[1]))) return p + 1;
     p += 2;
     for (;;) {
         uint64_t other = ~space_bytes(load_word(p)) & 0x8080808080808080;

@@ -1,112 +1,30 @@
-// The canonical line and run matchers with their bytes classified 32 at a time. Only this
-// file is compiled for AVX2, function by function, and the reader calls into
-// it only when the processor says it has AVX2.
-
-#include "read/canonical_line.h"
-#include "read/canonical_run.h"
-
-#if defined(__SSE2__)
+// The AVX-512 kernels (AVX-512BW and VBMI2, with BMI1, BMI2 and POPCNT): with
+// each class of 64 bytes one compare into a mask, the run matcher applies the
+// rules to eight blocks at once, a block to a lane, and works out the kinds
+// and times of eight lines at once; the token split packs the edges of 128
+// bytes by a byte compress; the line count counts masks. The line matcher
+// and the conversion of the numbers are the AVX2 ones. Only this file is
+// compiled for AVX-512, function by function; dispatch.cpp hands it out only
+// where the processor has it all.
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
-#include <vector>
+
+#include "kernels/avx2.h"
+#include "kernels/dispatch.h"
+#include "kernels/token_split_avx2.h"
+#include "read/canonical_line.h"
+#include "read/canonical_run.h"
+#include "read/numbers/entry_numbers.h"
+#include "read/token_split.h"
 
 namespace cuekit::detail {
 
 namespace {
-
-__attribute__((target("avx2"))) inline uint64_t bits_of(__m256i low, __m256i high) {
-    return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(low))) |
-           static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
-}
-
-__attribute__((target("avx2"))) inline uint64_t equal_bits(__m256i low, __m256i high, char c) {
-    __m256i v = _mm256_set1_epi8(c);
-    return bits_of(_mm256_cmpeq_epi8(low, v), _mm256_cmpeq_epi8(high, v));
-}
-
-__attribute__((target("avx2"))) inline __m256i digit_bytes(__m256i b) {
-    // Signed compares: bytes from 0x80 up are negative, so never digits.
-    return _mm256_and_si256(_mm256_cmpgt_epi8(b, _mm256_set1_epi8('0' - 1)),
-                            _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), b));
-}
-
-__attribute__((target("avx2"))) inline byte_classes classify_bytes_avx2(const char* p) {
-    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    return {equal_bits(low, high, ' '),   equal_bits(low, high, '\n'), bits_of(digit_bytes(low), digit_bytes(high)),
-            equal_bits(low, high, '-'),   equal_bits(low, high, '.'),  equal_bits(low, high, '0')};
-}
-
-}  // namespace
-
-__attribute__((target("avx2"))) bool match_canonical_line_avx2(const char* p, canonical_fields& where) {
-    return match_classified_line(p, classify_bytes_avx2(p), where);
-}
-
-namespace {
-
-// For two fields of 1 to 8 digits (kind and time), the byte shuffle that moves
-// each field's digits to the top of its half of a vector, zeros coming in below.
-struct digit_shuffles {
-    alignas(16) uint8_t mask[9][9][16];
-    constexpr digit_shuffles() : mask{} {
-        for (int k = 0; k < 9; ++k) {
-            for (int t = 0; t < 9; ++t) {
-                for (int j = 0; j < 8; ++j) {
-                    mask[k][t][j] = j >= 8 - k ? static_cast<uint8_t>(j - (8 - k)) : 0x80;
-                    mask[k][t][8 + j] = j >= 8 - t ? static_cast<uint8_t>(8 + j - (8 - t)) : 0x80;
-                }
-            }
-        }
-    }
-};
-constexpr digit_shuffles shuffles;
-
-// The values of two integer fields of at most eight digits each (after an
-// optional sign), in the two halves of one vector: the digits are moved to the
-// top of their half and summed in pairs, fours and eights.
-__attribute__((target("avx2"))) inline void two_field_values(const char* k, unsigned k_length, const char* t,
-                                                             unsigned t_length, int32_t& kind, int32_t& time) {
-    bool k_negative = *k == '-', t_negative = *t == '-';
-    unsigned k_digits = k_length - k_negative, t_digits = t_length - t_negative;
-    if ((k_digits | t_digits) > 8) {
-        kind = short_field_value(k, k_length);
-        time = short_field_value(t, t_length);
-        return;
-    }
-    __m128i text = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(k + k_negative));
-    text = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(text), reinterpret_cast<const double*>(t + t_negative)));
-    __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffles.mask[k_digits][t_digits]));
-    __m128i digits = _mm_and_si128(_mm_shuffle_epi8(text, mask), _mm_set1_epi8(0x0F));
-    __m128i pairs = _mm_maddubs_epi16(digits, _mm_set1_epi16(0x010A));     // 10 * first + second
-    __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));     // 100 * first + second
-    __m128i eights = _mm_add_epi64(_mm_mul_epu32(fours, _mm_set1_epi64x(10000)), _mm_srli_epi64(fours, 32));
-    uint32_t k_value = static_cast<uint32_t>(_mm_cvtsi128_si32(eights));
-    uint32_t t_value = static_cast<uint32_t>(_mm_extract_epi32(eights, 2));
-    kind = static_cast<int32_t>(k_negative ? 0u - k_value : k_value);
-    time = static_cast<int32_t>(t_negative ? 0u - t_value : t_value);
-}
-
-struct avx2_classes {
-    static constexpr std::size_t group = 4;
-    static constexpr bool values_in_batches = false;
-    __attribute__((target("avx2,bmi,bmi2,popcnt"))) static void derive(const char* p, std::size_t first,
-                                                                     std::size_t count, block_history& h,
-                                                                     derived_blocks& d) {
-        derive_blocks_one_by_one<avx2_classes>(p, first, count, h, d);
-    }
-
-    __attribute__((target("popcnt"))) static bool eight_spaces_then_reals(uint64_t spaces, uint64_t real_ends) {
-        return eight_spaces_then_reals_by_count(spaces, real_ends);
-    }
-    __attribute__((target("avx2"))) static byte_classes of(const char* q) { return classify_bytes_avx2(q); }
-    __attribute__((target("avx2"))) static void kind_and_time(const char* k, unsigned k_length, const char* t,
-                                                              unsigned t_length, int32_t& kind, int32_t& time) {
-        two_field_values(k, k_length, t, t_length, kind, time);
-    }
-};
 
 // Eight blocks' bits (or eight numbers), a block to a lane, with the operators
 // of the compilers' vector extensions. Where an intrinsic is needed it is the
@@ -188,7 +106,7 @@ __attribute__((target("avx512bw"))) inline void derive_eight(const uint64_t (&cl
 
 // The values of eight integer fields of at most eight bytes each (a sign
 // included), starting at p + begin[i] and length[i] bytes long: as in
-// two_field_values, the digits are moved to the top of their lane and summed in
+// kind_and_time_avx2, the digits are moved to the top of their lane and summed in
 // pairs, fours and eights.
 __attribute__((target("avx512bw"))) inline lanes eight_field_values(const char* p, const uint32_t* begin,
                                                                     const uint32_t* length) {
@@ -265,16 +183,9 @@ struct avx512_classes {
     }
     __attribute__((target("avx2"))) static void kind_and_time(const char* k, unsigned k_length, const char* t,
                                                               unsigned t_length, int32_t& kind, int32_t& time) {
-        two_field_values(k, k_length, t, t_length, kind, time);
+        kind_and_time_avx2(k, k_length, t, t_length, kind, time);
     }
 };
-
-__attribute__((target("avx2,bmi,bmi2,popcnt"))) std::size_t match_run_avx2(const char* p, const char* end,
-                                                                    canonical_run::line* lines, std::size_t capacity) {
-    derived_blocks d;
-    field_bounds f;
-    return match_run_with<avx2_classes>(p, end, lines, capacity, d, f);
-}
 
 __attribute__((target("avx512bw,bmi,bmi2,popcnt"))) std::size_t match_run_avx512(const char* p, const char* end,
                                                                           canonical_run::line* lines,
@@ -284,29 +195,84 @@ __attribute__((target("avx512bw,bmi,bmi2,popcnt"))) std::size_t match_run_avx512
     return match_run_with<avx512_classes>(p, end, lines, capacity, d, f);
 }
 
-std::size_t match_run_sse2(const char* p, const char* end, canonical_run::line* lines, std::size_t capacity) {
-    return match_canonical_run(p, end, lines, capacity);
+// The white space of 64 bytes, by the table of token_split_avx2.h.
+__attribute__((target("avx512bw"))) inline uint64_t space_bits_avx512(const char* p, __m512i table) {
+    __m512i b = _mm512_loadu_si512(p);
+    return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(table, b), b);
+}
+
+alignas(64) constexpr unsigned char byte_positions[split_reach] = {
+    0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  18,  19,  20,  21,
+    22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  37,  38,  39,  40,  41,  42,  43,
+    44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,  65,
+    66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,
+    88,  89,  90,  91,  92,  93,  94,  95,  96,  97,  98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 108, 109,
+    110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127};
+
+// The edges of the first 64 bytes are packed to the front of spans.edges and
+// those of the next 64 right after them, overwriting what lies past the
+// first: no branch on how many there are. The second block ends by byte 128
+// of spans.edges, within its size. The 19th edge, the next start, is the
+// lowest set bit left after a bit deposit of bit 18 (or of the bits still
+// wanted) into the edge mask that holds it.
+__attribute__((target("avx512bw,avx512vbmi2,popcnt,bmi,bmi2"))) unsigned split_tokens_avx512(const char* p,
+                                                                                            token_spans& spans) {
+    const __m512i table = _mm512_load_si512(space_table.bytes);
+    uint64_t low = space_bits_avx512(p, table), high = space_bits_avx512(p + 64, table);
+    uint64_t low_edges = low ^ (low << 1 | 1), high_edges = high ^ (high << 1 | low >> 63);
+    __m512i first = _mm512_maskz_compress_epi8(low_edges, _mm512_load_si512(byte_positions));
+    __m512i second = _mm512_maskz_compress_epi8(high_edges, _mm512_load_si512(byte_positions + 64));
+    unsigned first_count = static_cast<unsigned>(std::popcount(low_edges));
+    _mm512_storeu_si512(spans.edges, first);
+    _mm512_storeu_si512(spans.edges + first_count, second);
+    unsigned count = first_count + static_cast<unsigned>(std::popcount(high_edges));
+    spans.count = count;
+    // Both picks are made, with no branch on which holds the edge (for untidy
+    // text either may). A pick in the first 64 bytes is below 64 and below
+    // any in the second; none there gives 64, moved up past them all (to
+    // 192), so that the lower pick wins. The second pick means something only
+    // where the first 64 bytes hold at most 18 edges; none there gives 64 +
+    // 64, the reach.
+    unsigned first_pick = static_cast<unsigned>(std::countr_zero(_pdep_u64(uint64_t{1} << 18, low_edges)));
+    unsigned second_pick =
+        64 + static_cast<unsigned>(std::countr_zero(_pdep_u64(uint64_t{1} << ((18 - first_count) & 63), high_edges)));
+    unsigned next = std::min(first_pick | (first_pick & 64) << 1, second_pick);
+    return count >= 18 ? next : 0;
+}
+
+// A mask of the line feeds of 64 bytes, counted; the last few bytes by a
+// masked load, which reads nothing past end.
+__attribute__((target("avx512bw,popcnt,bmi2"))) std::uint64_t count_newlines_avx512(const char* p, const char* end) {
+    std::uint64_t n = 0;
+    const __m512i newline = _mm512_set1_epi8('\n');
+    for (; end - p >= 128; p += 128) {
+        uint64_t a = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), newline);
+        uint64_t b = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + 64), newline);
+        n += static_cast<std::uint64_t>(__builtin_popcountll(a)) + static_cast<std::uint64_t>(__builtin_popcountll(b));
+    }
+    for (; end - p >= 64; p += 64) {
+        n += static_cast<std::uint64_t>(__builtin_popcountll(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), newline)));
+    }
+    if (p != end) {
+        __mmask64 present = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(end - p));
+        __m512i b = _mm512_maskz_loadu_epi8(present, p);
+        n += static_cast<std::uint64_t>(__builtin_popcountll(_mm512_mask_cmpeq_epi8_mask(present, b, newline)));
+    }
+    return n;
+}
+
+// The split, then the vector conversion of the AVX2 kernels.
+const char* split_and_convert_avx512(const char* p, token_spans& spans, script_entry& e) {
+    unsigned after = split_tokens_avx512(p, spans);
+    if (after == 0 || !convert_entry_numbers_avx2(p, spans, e)) return nullptr;
+    return next_entry(p, after, spans);
 }
 
 }  // namespace
 
-std::vector<run_matcher> usable_run_matchers() {
-    std::vector<run_matcher> usable = {match_run_sse2};
-    bool bmi = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    if (bmi && __builtin_cpu_supports("avx2")) usable.push_back(match_run_avx2);
-    if (bmi && __builtin_cpu_supports("avx512bw")) usable.push_back(match_run_avx512);
-    return usable;
-}
-
-bool avx2_usable() { return __builtin_cpu_supports("avx2"); }
-
-run_matcher best_run_matcher() {
-    bool bmi = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    if (bmi && __builtin_cpu_supports("avx512bw")) return match_run_avx512;
-    if (bmi && __builtin_cpu_supports("avx2")) return match_run_avx2;
-    return match_run_sse2;
-}
+const kernel_set avx512_kernels = {
+    "avx512", kernel_level::avx512, match_line_avx2, match_run_avx512, split_tokens_avx512, split_and_convert_avx512,
+    true, count_newlines_avx512,
+};
 
 }  // namespace cuekit::detail
-
-#endif
