@@ -48,6 +48,8 @@ CASES = [
     #   Case("cueplot {input}", "canonical", "pullback_baseline 0", same_output=False, sinks=("file",)),
     Case("pullback 0", "canonical", "pullback_baseline 0"),
     Case("pullback 0", "messy", "pullback_baseline 0"),
+    Case("cueplot {input}", "canonical", "pullback_baseline 0", same_output=False, sinks=("file",)),
+    Case("cueplot {input}", "messy", "pullback_baseline 0", same_output=False, sinks=("file",)),
     Case("reprise 0 {copies}", "repeater", "reprise_baseline 0 {copies}", rate_on="output"),
     Case("orbitgen 0 1 0 {orbit_len}", None, "orbitgen_baseline 0 1 0 {orbit_len}", rate_on="output"),
     Case("driftgen 1 0 0 {drift_len} 0.3 0.3", None, "driftgen_baseline 1 0 0 {drift_len} 0.3 0.3",

@@ -1,7 +1,8 @@
-// The entry-line library's kernels, timed alone with google-benchmark through
-// its public headers: reading canonical and messy text with the reader, as the
-// programs read it from a file descriptor, and formatting entries with
-// format_entry. The texts are made here from fixed seeds.
+// The entry-line library's kernels, timed alone with google-benchmark: reading
+// canonical and messy text with the reader, as the programs read it from a
+// file descriptor, once with each kernel table the processor runs, and
+// formatting entries with format_entry. The texts are made here from fixed
+// seeds.
 //
 //   build/bench/bin/cuekit-kernels-bench [--benchmark_filter=read]
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "cuekit/entry_writer.h"
 #include "cuekit/input_stream.h"
 #include "cuekit/script_entry.h"
+#include "kernels/dispatch.h"
+#include "read/reader_state.h"
 
 namespace {
 
@@ -114,27 +118,17 @@ const text_fd& text_of(bool messy) {
     return messy ? untidy : canonical;
 }
 
-// The kernel sets the benchmarks run with. Today the reader and the writer
-// choose their own for the processor, so there is one set, "auto". Once a
-// kernel override exists, each set it offers gets a line here (its name and
-// how to select it), and every benchmark below runs once per set.
-struct kernel_set {
-    const char* name;
-    void (*select)();
-};
-const kernel_set kernel_sets[] = {
-    {"auto", [] {}},
-};
+using cuekit::detail::kernel_set;
 
 // Every entry of the text with read_entry, which converts all nine fields.
 void read_entries(benchmark::State& state, const kernel_set& set, bool messy) {
-    set.select();
     const text_fd& text = text_of(messy);
     cuekit::script_entry e{};
     std::uint64_t read = 0;
     for (auto _ : state) {
         cuekit::input_stream in(text.rewound());
         cuekit::entry_reader reader(in);
+        cuekit::detail::use_kernels(reader, set);
         while (read_entry(reader, e) == 0) ++read;
         if (!reader.clean_end()) state.SkipWithError("the text did not read to a clean end");
         benchmark::DoNotOptimize(e);
@@ -146,7 +140,6 @@ void read_entries(benchmark::State& state, const kernel_set& set, bool messy) {
 // The filters' read: runs of canonical lines handed over as text, other
 // entries converted.
 void read_runs(benchmark::State& state, const kernel_set& set, bool messy) {
-    set.select();
     const text_fd& text = text_of(messy);
     cuekit::script_entry e{};
     static cuekit::canonical_run run;
@@ -154,6 +147,7 @@ void read_runs(benchmark::State& state, const kernel_set& set, bool messy) {
     for (auto _ : state) {
         cuekit::input_stream in(text.rewound());
         cuekit::entry_reader reader(in);
+        cuekit::detail::use_kernels(reader, set);
         for (cuekit::read_outcome r; (r = read_entry_run(reader, e, run)) != cuekit::read_outcome::failed;)
             read += r == cuekit::read_outcome::canonical ? run.count : 1;
         if (!reader.clean_end()) state.SkipWithError("the text did not read to a clean end");
@@ -163,9 +157,9 @@ void read_runs(benchmark::State& state, const kernel_set& set, bool messy) {
     state.SetItemsProcessed(static_cast<std::int64_t>(read));
 }
 
-// Entry lines formatted into a buffer, as write_entry does in the output stream's.
-void format_entries(benchmark::State& state, const kernel_set& set) {
-    set.select();
+// Entry lines formatted into a buffer, as write_entry does in the output
+// stream's. The writer has one way only, so this runs once.
+void format_entries(benchmark::State& state) {
     const std::vector<cuekit::script_entry>& sample = entries();
     constexpr std::size_t batch = 4096;
     std::vector<char> buffer(batch * cuekit::max_entry_line);
@@ -185,15 +179,19 @@ void format_entries(benchmark::State& state, const kernel_set& set) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (const kernel_set& set : kernel_sets) {
-        const std::string suffix = std::string("/") + set.name;
+    for (const kernel_set* set : cuekit::detail::all_kernel_sets) {
+        if (!cuekit::detail::processor_runs(*set)) {
+            std::printf("not run: the %s kernels (this processor lacks them)\n", set->name);
+            continue;
+        }
+        const std::string suffix = std::string("/") + set->name;
         for (bool messy : {false, true}) {
             const std::string text = messy ? "/messy" : "/canonical";
-            benchmark::RegisterBenchmark(("read_entry" + text + suffix).c_str(), read_entries, set, messy);
-            benchmark::RegisterBenchmark(("read_entry_run" + text + suffix).c_str(), read_runs, set, messy);
+            benchmark::RegisterBenchmark(("read_entry" + text + suffix).c_str(), read_entries, std::cref(*set), messy);
+            benchmark::RegisterBenchmark(("read_entry_run" + text + suffix).c_str(), read_runs, std::cref(*set), messy);
         }
-        benchmark::RegisterBenchmark(("format_entry" + suffix).c_str(), format_entries, set);
     }
+    benchmark::RegisterBenchmark("format_entry", format_entries);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
