@@ -7,6 +7,12 @@
 // compiled for AVX-512, function by function; dispatch.cpp hands it out only
 // where the processor has it all.
 
+// apply_line_rules (canonical_run.h) and lane_shift have no target of their
+// own and are always inlined here into functions compiled for AVX-512; their
+// vector values never cross a call, so the warning that passing them would
+// change the ABI does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include <immintrin.h>
 
 #include <algorithm>
@@ -32,15 +38,6 @@ namespace {
 // uninitialised-use warning in some compilers' headers.
 typedef uint64_t lanes __attribute__((vector_size(64)));
 
-// Bits of `now` moved k places towards the end of the text: the top k bits of
-// each block before come in below, for the first lane those of the last lane
-// of `before`.
-template <int k>
-__attribute__((target("avx512bw"))) inline lanes after_lanes(lanes now, lanes before) {
-    lanes previous = reinterpret_cast<lanes>(_mm512_maskz_alignr_epi64(0xFF, reinterpret_cast<__m512i>(now),
-                                                                        reinterpret_cast<__m512i>(before), 7));
-    return now << k | previous >> (64 - k);
-}
 
 __attribute__((target("avx512bw"))) inline lanes load_lanes(const uint64_t* p) {
     lanes v;
@@ -50,52 +47,47 @@ __attribute__((target("avx512bw"))) inline lanes load_lanes(const uint64_t* p) {
 
 __attribute__((target("avx512bw"))) inline void store_lanes(uint64_t* p, lanes v) { std::memcpy(p, &v, sizeof v); }
 
-// derive_block for eight blocks at once: the same rules, with the block before
-// each lane's in the lane below.
+// Bits of `now` moved k places towards the end of the text: the top k bits of
+// each block before come in below, for the first lane those of the last lane
+// of `before`. In the compilers' vector extensions alone, so that
+// apply_line_rules, which has no target of its own, can call it; both are
+// inlined into derive_eight.
+struct lane_shift {
+    template <int k>
+    [[gnu::always_inline]] static lanes after(lanes now, lanes before) {
+        lanes previous = __builtin_shufflevector(before, now, 7, 8, 9, 10, 11, 12, 13, 14);
+        return now << k | previous >> (64 - k);
+    }
+};
+
+// The bits the rules look back at, for eight blocks side by side.
+struct lane_history {
+    lanes separator, digit, minus, point, first_zero, minus_zero, run2, run4, run6, point_near2, point_near4;
+};
+
+// derive_block for eight blocks at once: the same rules (apply_line_rules),
+// with the block before each lane's in the lane below.
 __attribute__((target("avx512bw"))) inline void derive_eight(const uint64_t (&classes)[6][8], block_history& h,
                                                              derived_blocks& d, std::size_t first) {
     lanes space = load_lanes(classes[0]), newline = load_lanes(classes[1]), digit = load_lanes(classes[2]);
     lanes minus = load_lanes(classes[3]), point = load_lanes(classes[4]), zero = load_lanes(classes[5]);
     lanes none = {};
-    lanes h_separator = none + h.separator, h_digit = none + h.digit, h_minus = none + h.minus;
-    lanes h_point = none + h.point, h_first_zero = none + h.first_zero, h_minus_zero = none + h.minus_zero;
-    lanes h_run2 = none + h.run2, h_run4 = none + h.run4, h_run6 = none + h.run6;
-    lanes h_point_near2 = none + h.point_near2, h_point_near4 = none + h.point_near4;
-
-    lanes separator = space | newline;
-    lanes field_start = after_lanes<1>(separator, h_separator);
-    lanes after_minus = after_lanes<1>(minus, h_minus);
-    lanes bad = ~(digit | separator | minus | point);
-    bad |= separator & field_start;
-    bad |= minus & ~field_start;
-    bad |= after_minus & ~digit;
-    bad |= point & field_start;
-    lanes run2 = digit & after_lanes<1>(digit, h_digit);
-    lanes run4 = run2 & after_lanes<2>(run2, h_run2);
-    lanes run6 = run4 & after_lanes<4>(run2, h_run2);
-    lanes run8 = run4 & after_lanes<4>(run4, h_run4);
-    lanes run10 = run8 & after_lanes<8>(run2, h_run2);
-    lanes real_end = after_lanes<7>(point, h_point);
-    bad |= real_end & ~(space & after_lanes<1>(run6, h_run6));
-    lanes point_near2 = point | after_lanes<1>(point, h_point);
-    lanes point_near4 = point_near2 | after_lanes<2>(point_near2, h_point_near2);
-    bad |= newline & (point_near4 | after_lanes<4>(point_near4, h_point_near4));
-    lanes first_zero = (field_start | after_minus) & zero;
-    bad |= after_lanes<1>(first_zero, h_first_zero) & digit;
-    lanes minus_zero = after_minus & zero;
-    bad |= after_lanes<1>(minus_zero, h_minus_zero) & separator;
-
-    h.separator = separator[7];
-    h.digit = digit[7];
-    h.minus = minus[7];
-    h.point = point[7];
-    h.point_near2 = point_near2[7];
-    h.point_near4 = point_near4[7];
-    h.first_zero = first_zero[7];
-    h.minus_zero = minus_zero[7];
-    h.run2 = run2[7];
-    h.run4 = run4[7];
-    h.run6 = run6[7];
+    lane_history v = {none + h.separator,  none + h.digit, none + h.minus, none + h.point,
+                      none + h.first_zero, none + h.minus_zero, none + h.run2, none + h.run4,
+                      none + h.run6,       none + h.point_near2, none + h.point_near4};
+    lanes real_end, bad, run10;
+    apply_line_rules<lanes, lane_shift>(space, newline, digit, minus, point, zero, v, real_end, bad, run10);
+    h.separator = v.separator[7];
+    h.digit = v.digit[7];
+    h.minus = v.minus[7];
+    h.point = v.point[7];
+    h.point_near2 = v.point_near2[7];
+    h.point_near4 = v.point_near4[7];
+    h.first_zero = v.first_zero[7];
+    h.minus_zero = v.minus_zero[7];
+    h.run2 = v.run2[7];
+    h.run4 = v.run4[7];
+    h.run6 = v.run6[7];
     store_lanes(d.space + first, space);
     store_lanes(d.newline + first, newline);
     store_lanes(d.real_end + first, real_end);

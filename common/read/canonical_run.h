@@ -44,38 +44,47 @@ struct block_history {
 // the block before coming in below (1 <= k <= 63).
 inline uint64_t after(uint64_t now, uint64_t before, unsigned k) { return now << k | before >> (64 - k); }
 
-inline block_masks derive_block(const byte_classes& c, block_history& h) {
-    uint64_t separator = c.space | c.newline;
-    uint64_t field_start = after(separator, h.separator, 1);
-    uint64_t after_minus = after(c.minus, h.minus, 1);
-    uint64_t bad = ~(c.digit | separator | c.minus | c.point);
+// The line rules, written once for one block (W a 64-bit word, History a
+// block_history) and for several blocks side by side (W a vector of words, a
+// block to a lane, as the AVX-512 kernels derive them). Shift::after<k>(now,
+// before) moves the bits of `now` k places towards the end of the text, those
+// of the block before coming in below. `h` holds the block before's bits on
+// entry and this block's on return.
+template <class W, class Shift, class History>
+[[gnu::always_inline]] inline void apply_line_rules(const W& space, const W& newline, const W& digit, const W& minus,
+                                                    const W& point, const W& zero, History& h, W& real_end_out,
+                                                    W& bad_out, W& long_run_out) {
+    W separator = space | newline;
+    W field_start = Shift::template after<1>(separator, h.separator);
+    W after_minus = Shift::template after<1>(minus, h.minus);
+    W bad = ~(digit | separator | minus | point);
     bad |= separator & field_start;                         // an empty field, or a blank line
-    bad |= c.minus & ~field_start;                          // a sign inside a number
-    bad |= after_minus & ~c.digit;                          // a sign without a digit after it
-    bad |= c.point & field_start;                           // a point without a digit before it
+    bad |= minus & ~field_start;                            // a sign inside a number
+    bad |= after_minus & ~digit;                            // a sign without a digit after it
+    bad |= point & field_start;                             // a point without a digit before it
                                                             // (in "-." the sign has none after it)
-    uint64_t run2 = c.digit & after(c.digit, h.digit, 1);  // the last digits of runs of two or more
-    uint64_t run4 = run2 & after(run2, h.run2, 2);
-    uint64_t run6 = run4 & after(run2, h.run2, 4);
-    uint64_t run8 = run4 & after(run4, h.run4, 4);
-    uint64_t run10 = run8 & after(run2, h.run2, 8);
+    W run2 = digit & Shift::template after<1>(digit, h.digit);  // the last digits of runs of two or more
+    W run4 = run2 & Shift::template after<2>(run2, h.run2);
+    W run6 = run4 & Shift::template after<4>(run2, h.run2);
+    W run8 = run4 & Shift::template after<4>(run4, h.run4);
+    W run10 = run8 & Shift::template after<8>(run2, h.run2);
     // Six digits after each point, then a space (a seventh digit or a point
     // would stand where the space must be).
-    uint64_t real_end = after(c.point, h.point, 7);
-    bad |= real_end & ~(c.space & after(run6, h.run6, 1));
+    W real_end = Shift::template after<7>(point, h.point);
+    bad |= real_end & ~(space & Shift::template after<1>(run6, h.run6));
     // The line feed within seven bytes after a point, where that real's
     // field would end past the line.
-    uint64_t point_near2 = c.point | after(c.point, h.point, 1);
-    uint64_t point_near4 = point_near2 | after(point_near2, h.point_near2, 2);
-    bad |= c.newline & (point_near4 | after(point_near4, h.point_near4, 4));
-    uint64_t first_zero = (field_start | after_minus) & c.zero;
-    bad |= after(first_zero, h.first_zero, 1) & c.digit;    // a leading zero
-    uint64_t minus_zero = after_minus & c.zero;
-    bad |= after(minus_zero, h.minus_zero, 1) & separator;  // the integer "-0"
+    W point_near2 = point | Shift::template after<1>(point, h.point);
+    W point_near4 = point_near2 | Shift::template after<2>(point_near2, h.point_near2);
+    bad |= newline & (point_near4 | Shift::template after<4>(point_near4, h.point_near4));
+    W first_zero = (field_start | after_minus) & zero;
+    bad |= Shift::template after<1>(first_zero, h.first_zero) & digit;    // a leading zero
+    W minus_zero = after_minus & zero;
+    bad |= Shift::template after<1>(minus_zero, h.minus_zero) & separator;  // the integer "-0"
     h.separator = separator;
-    h.digit = c.digit;
-    h.minus = c.minus;
-    h.point = c.point;
+    h.digit = digit;
+    h.minus = minus;
+    h.point = point;
     h.point_near2 = point_near2;
     h.point_near4 = point_near4;
     h.first_zero = first_zero;
@@ -83,7 +92,24 @@ inline block_masks derive_block(const byte_classes& c, block_history& h) {
     h.run2 = run2;
     h.run4 = run4;
     h.run6 = run6;
-    return {c.space, c.newline, real_end, bad, run10};
+    real_end_out = real_end;
+    bad_out = bad;
+    long_run_out = run10;
+}
+
+// The shift of one block's word.
+struct word_shift {
+    template <unsigned k>
+    static uint64_t after(uint64_t now, uint64_t before) {
+        return detail::after(now, before, k);
+    }
+};
+
+inline block_masks derive_block(const byte_classes& c, block_history& h) {
+    block_masks m{c.space, c.newline, 0, 0, 0};
+    apply_line_rules<uint64_t, word_shift>(c.space, c.newline, c.digit, c.minus, c.point, c.zero, h, m.real_end, m.bad,
+                                           m.long_run);
+    return m;
 }
 
 // Clears the lowest set bit of x.
