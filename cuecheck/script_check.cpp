@@ -7,16 +7,19 @@
 #include "check_cursor.h"
 #include "cuekit/entry_writer.h"
 #include "cuekit/script_entry.h"
-#include "quoted_text.h"
 #include "kernels/dispatch.h"
 #include "read/canonical_run.h"
 #include "read/numbers/number_scanner.h"
+#include "read/quoted_text.h"
 #include "written_form.h"
 
 namespace cuekit::cuecheck {
 
 namespace {
 
+using detail::found_limit;
+using detail::quote_text;
+using detail::quoted_room;
 using detail::scan_result;
 
 // The fast path looks for canonical lines in a window of at least this many

@@ -31,13 +31,52 @@ void text_at(picture_text& out, double x, double y, const char* anchor) {
     out << " text-anchor=\"" << anchor << "\">";
 }
 
-void frame(picture_text& out, const char* id, double x, double y, double w, double h) {
+// A panel's rectangle: where its frame is drawn and what its marks are clipped to.
+struct panel_box {
+    double x, y, width, height;
+};
+
+panel_box plane_box(const picture_layout& l) {
+    return {l.plane_left, picture_layout::panel_top, l.plane_size, l.plane_size};
+}
+
+panel_box timeline_box(const picture_layout& l) {
+    return {l.line_left, picture_layout::panel_top, l.line_width, l.line_height};
+}
+
+void box_attributes(picture_text& out, const panel_box& b) {
+    attribute(out, "x", b.x);
+    attribute(out, "y", b.y);
+    attribute(out, "width", b.width);
+    attribute(out, "height", b.height);
+}
+
+void frame(picture_text& out, const char* id, const panel_box& b) {
     out << "<rect id=\"" << id << "\"";
-    attribute(out, "x", x);
-    attribute(out, "y", y);
-    attribute(out, "width", w);
-    attribute(out, "height", h);
+    box_attributes(out, b);
     out << " fill=\"#fcfcfc\" stroke=\"#333333\"/>\n";
+}
+
+// Opens the group "<panel>-marks", clipped to the panel's box by "<panel>-clip".
+void open_marks(picture_text& out, const char* panel, const panel_box& b) {
+    out << "<clipPath id=\"" << panel << "-clip\"><rect";
+    box_attributes(out, b);
+    out << "/></clipPath>\n<g id=\"" << panel << "-marks\" clip-path=\"url(#" << panel << "-clip)\">\n";
+}
+
+// The ticks along the bottom of a panel that spans [top, bottom]: a grid line
+// up the panel, a tick below it and its value, each at x_of(value).
+template <typename ToPixel>
+void ticks_across(picture_text& out, const axis_ticks& t, double top, double bottom, ToPixel x_of) {
+    for (int i = 0; i < t.count; ++i) {
+        int64_t v = t.first + i * t.step;
+        double x = x_of(static_cast<double>(v));
+        line(out, x, top, x, bottom, "#e4e4e4");
+        line(out, x, bottom, x, bottom + 5, "#333333");
+        text_at(out, x, bottom + 17, "middle");
+        out.whole(v);
+        out << "</text>\n";
+    }
 }
 
 // The digits a number takes, for rough text widths.
@@ -50,18 +89,10 @@ int digits(int64_t v) {
 void write_plane_axes(picture_text& out, const picture_layout& l) {
     double top = picture_layout::panel_top, bottom = top + l.plane_size;
     double left = l.plane_left, right = left + l.plane_size;
-    frame(out, "plane-frame", left, top, l.plane_size, l.plane_size);
+    frame(out, "plane-frame", plane_box(l));
     axis_ticks t = ticks_for(l.view_x, l.view_x + l.view_span, l.plane_ticks);
     out << "<g font-size=\"11\" fill=\"#222222\">\n";
-    for (int i = 0; i < t.count; ++i) {
-        int64_t v = t.first + i * t.step;
-        double x = l.plane_x(static_cast<double>(v));
-        line(out, x, top, x, bottom, "#e4e4e4");
-        line(out, x, bottom, x, bottom + 5, "#333333");
-        text_at(out, x, bottom + 17, "middle");
-        out.whole(v);
-        out << "</text>\n";
-    }
+    ticks_across(out, t, top, bottom, [&l](double x) { return l.plane_x(x); });
     t = ticks_for(l.view_y, l.view_y + l.view_span, 6);
     for (int i = 0; i < t.count; ++i) {
         int64_t v = t.first + i * t.step;
@@ -82,18 +113,10 @@ void write_plane_axes(picture_text& out, const picture_layout& l) {
 void write_timeline_axes(picture_text& out, const picture_layout& l, const entry_collector& entries) {
     double top = picture_layout::panel_top, bottom = top + l.line_height;
     double left = l.line_left, right = left + l.line_width;
-    frame(out, "timeline-frame", left, top, l.line_width, l.line_height);
+    frame(out, "timeline-frame", timeline_box(l));
     axis_ticks t = ticks_for(l.time_from, l.time_from + l.time_span, l.time_ticks);
     out << "<g font-size=\"11\" fill=\"#222222\">\n";
-    for (int i = 0; i < t.count; ++i) {
-        int64_t v = t.first + i * t.step;
-        double x = l.line_x(static_cast<double>(v));
-        line(out, x, top, x, bottom, "#e4e4e4");
-        line(out, x, bottom, x, bottom + 5, "#333333");
-        text_at(out, x, bottom + 17, "middle");
-        out.whole(v);
-        out << "</text>\n";
-    }
+    ticks_across(out, t, top, bottom, [&l](double time) { return l.line_x(time); });
     out << "</g>\n<g font-size=\"12\">\n";
     for (int row = 0; row < l.rows; ++row) {
         double y = l.row_top(row);
@@ -199,23 +222,13 @@ void write_svg(picture_text& out, const picture_layout& l, const entry_collector
 
     out << "<g id=\"plane\">\n";
     write_plane_axes(out, l);
-    out << "<clipPath id=\"plane-clip\"><rect";
-    attribute(out, "x", l.plane_left);
-    attribute(out, "y", picture_layout::panel_top);
-    attribute(out, "width", l.plane_size);
-    attribute(out, "height", l.plane_size);
-    out << "/></clipPath>\n<g id=\"plane-marks\" clip-path=\"url(#plane-clip)\">\n";
+    open_marks(out, "plane", plane_box(l));
     write_plane_marks(out, l, entries);
     out << "</g>\n</g>\n";
 
     out << "<g id=\"timeline\">\n";
     write_timeline_axes(out, l, entries);
-    out << "<clipPath id=\"timeline-clip\"><rect";
-    attribute(out, "x", l.line_left);
-    attribute(out, "y", picture_layout::panel_top);
-    attribute(out, "width", l.line_width);
-    attribute(out, "height", l.line_height);
-    out << "/></clipPath>\n<g id=\"timeline-marks\" clip-path=\"url(#timeline-clip)\">\n";
+    open_marks(out, "timeline", timeline_box(l));
     write_timeline_marks(out, l, entries);
     out << "</g>\n</g>\n</svg>\n";
 }

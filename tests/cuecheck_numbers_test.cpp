@@ -30,6 +30,23 @@ struct piped_text {
     int fd;
 };
 
+cuekit::input_stream& filled(cuekit::input_stream& in, std::size_t size) {
+    in.fill(size);
+    return in;
+}
+
+// A cursor started on a token, with the token's text as the cursor keeps it.
+struct token_cursor {
+    explicit token_cursor(const std::string& token)
+        : piped(token + std::string(100, ' ')), in(piped.fd, 4096), c(filled(in, token.size() + 100)) {
+        c.start_token(text);
+    }
+    piped_text piped;
+    cuekit::input_stream in;
+    cuekit::cuecheck::check_cursor c;
+    cuekit::cuecheck::token_text text;
+};
+
 std::string random_decimal(std::mt19937_64& random) {
     auto pick = [&random](unsigned n) { return static_cast<unsigned>(random() % n); };
     std::string t;
@@ -48,41 +65,33 @@ TEST(CuecheckNumbers, QuickConversionsAndWrittenFormsAgreeWithTheCLibrary) {
     int quick_reals = 0, quick_ints = 0;
     for (int round = 0; round < 100000; ++round) {
         std::string token = random_decimal(random);
-        piped_text piped(token + std::string(100, ' '));
-        cuekit::input_stream in(piped.fd, 4096);
-        in.fill(token.size() + 100);
-        cuekit::cuecheck::check_cursor c(in);
-        cuekit::cuecheck::token_text text;
-        c.start_token(text);
+        token_cursor as_real(token);
         double value;
-        if (c.quick_real(value)) {
+        if (as_real.c.quick_real(value)) {
             ++quick_reals;
             char* end;
             double expected = std::strtod(token.c_str(), &end);
             ASSERT_EQ(end, token.c_str() + token.size()) << token;
-            ASSERT_EQ(text.length, token.size()) << token;
+            ASSERT_EQ(as_real.text.length, token.size()) << token;
             ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << token << ": " << value << " vs " << expected;
             char printed[400];
             std::snprintf(printed, sizeof printed, "%f", expected);
+            const cuekit::cuecheck::token_text& text = as_real.text;
             ASSERT_EQ(cuekit::cuecheck::is_written_real(text.bytes, text.length, value), token == printed) << token;
         }
         // Its digits as an integer.
         token.erase(std::remove(token.begin(), token.end(), '.'), token.end());
         if (token.find_first_of("0123456789") != std::string::npos) {
-            piped_text again(token + std::string(100, ' '));
-            cuekit::input_stream in2(again.fd, 4096);
-            in2.fill(token.size() + 100);
-            cuekit::cuecheck::check_cursor c2(in2);
-            cuekit::cuecheck::token_text text2;
-            c2.start_token(text2);
+            token_cursor as_integer(token);
             int32_t integer;
             long long expected = std::strtoll(token.c_str(), nullptr, 10);
             bool in_range = expected >= INT32_MIN && expected <= INT32_MAX;
-            if (c2.quick_int(integer)) {
+            if (as_integer.c.quick_int(integer)) {
                 ++quick_ints;
                 ASSERT_TRUE(in_range) << token;
                 ASSERT_EQ(integer, expected) << token;
-                ASSERT_EQ(cuekit::cuecheck::is_written_int(text2.bytes, text2.length), token == std::to_string(expected)) << token;
+                const cuekit::cuecheck::token_text& text = as_integer.text;
+                ASSERT_EQ(cuekit::cuecheck::is_written_int(text.bytes, text.length), token == std::to_string(expected)) << token;
             } else {
                 // Refused only beyond its reach: out of range, or more than 15 digits.
                 std::size_t digits = token.size() - (token[0] == '-' || token[0] == '+');

@@ -16,7 +16,7 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-from cueplot_pictures import (Programs, axes, by_id, entries, frame, has_colour_near, hex_colour, read_png,
+from cueplot_pictures import (Programs, arms, axes, by_id, entries, frame, has_colour_near, hex_colour, read_png,
                               count_colour)
 
 programs = Programs(sys.argv[1])
@@ -98,16 +98,6 @@ for renderer, (width, height, pixels) in renders:
 
 
 # Three arms, a kind each (2, 3, 4), as a page with its time control set.
-def arms(script):
-    out, seen = [], {}
-    for line in script.decode().splitlines():
-        f = line.split()
-        arm = seen.get(f[1], 0)
-        seen[f[1]] = arm + 1
-        out.append(" ".join([str(2 + arm)] + f[1:]))
-    return ("\n".join(out) + "\n").encode()
-
-
 script = arms(programs.script(["orbitgen", "0", "1", "0", "300"]))
 rows = entries(script)
 svg = programs.plot(script)

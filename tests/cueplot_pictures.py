@@ -40,6 +40,17 @@ def entries(script):
     return rows
 
 
+def arms(script):
+    """The orbit with each arm made a kind of its own (2, 3, 4), as a script."""
+    out, seen = [], {}
+    for line in script.decode().splitlines():
+        f = line.split()
+        arm = seen.get(f[1], 0)
+        seen[f[1]] = arm + 1
+        out.append(" ".join([str(2 + arm)] + f[1:]))
+    return ("\n".join(out) + "\n").encode()
+
+
 def by_id(root, ident):
     for node in root.iter():
         if node.get("id") == ident:

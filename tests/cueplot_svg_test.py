@@ -13,7 +13,7 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
-from cueplot_pictures import SVG, Programs, axes, by_id, entries
+from cueplot_pictures import SVG, Programs, arms, axes, by_id, entries
 
 programs = Programs(sys.argv[1])
 failures = []
@@ -82,17 +82,6 @@ def check_timeline(root, rows, what):
         got = sorted(round(t_back(x)) for x, _, _ in ticks)
         want = sorted(e[1] for e in rows if e[0] == kind)
         check(got == want, "%s: kind %d: ticks at %s, entries at %s" % (what, kind, got[:8], want[:8]))
-
-
-def arms(script):
-    """The orbit with each arm made a kind of its own (2, 3, 4), as a script."""
-    out, seen = [], {}
-    for line in script.decode().splitlines():
-        f = line.split()
-        arm = seen.get(f[1], 0)
-        seen[f[1]] = arm + 1
-        out.append(" ".join([str(2 + arm)] + f[1:]))
-    return ("\n".join(out) + "\n").encode()
 
 
 orbit = programs.script(["orbitgen", "0", "1", "0", "25"])

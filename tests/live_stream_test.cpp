@@ -8,16 +8,13 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,16 +28,6 @@ using namespace cuekit::testing;
 // Every step of a live run must show its output well within this, even on a
 // loaded machine; a filter that waits for more input would take forever.
 constexpr double step_seconds = 2.0;
-
-void check(bool ok, const char* what) {
-    if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
-}
-
-double now_seconds() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
 
 void set_flag(int fd, int flag) { check(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | flag) == 0, "fcntl"); }
 

@@ -25,7 +25,6 @@ namespace cuekit::testing {
 std::string program_path(const std::string& name) { return std::string(CUEKIT_BIN_DIR) + "/" + name; }
 std::string baseline_path(const std::string& name) { return std::string(CUEKIT_BASELINE_DIR) + "/" + name + "_baseline"; }
 
-namespace {
 void check(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
@@ -35,6 +34,8 @@ double now_seconds() {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
+
+namespace {
 
 // The high-water mark of the resident memory of a running process, in kB; -1 when unknown.
 long peak_resident_kb(pid_t pid) {

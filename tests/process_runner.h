@@ -60,6 +60,12 @@ run_result run_program(const std::string& path, const std::vector<std::string>& 
 run_result stream_program(const std::string& path, const std::vector<std::string>& args, const input_source& source,
                           const output_sink& sink, const run_options& options = {});
 
+// Throws std::runtime_error with what and errno's text unless ok: for the
+// system calls that set up a run, whose failure is the test's, not the program's.
+void check(bool ok, const char* what);
+// Seconds on the monotonic clock, for deadlines.
+double now_seconds();
+
 // A plain description of a result for failure messages.
 std::string describe(const run_result& result);
 

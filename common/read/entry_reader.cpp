@@ -14,6 +14,7 @@
 #include "read/numbers/entry_numbers.h"
 #include "read/numbers/number_scanner.h"
 #include "read/numbers/quick_number.h"
+#include "read/quoted_text.h"
 #include "read/reader_state.h"
 #include "read/token_split.h"
 
@@ -407,48 +408,13 @@ read_outcome entry_reader::read_streaming(script_entry& entry) {
     return read_outcome::failed;
 }
 
-namespace {
-
-// The found text in quotes, with anything but printable ASCII escaped.
-void quote(char* out, const char* text, int length, bool cut) {
-    char* p = out;
-    *p++ = '"';
-    for (int i = 0; i < length; ++i) {
-        unsigned char ch = static_cast<unsigned char>(text[i]);
-        if (ch == '"' || ch == '\\') {
-            *p++ = '\\';
-            *p++ = static_cast<char>(ch);
-        } else if (ch == '\t') {
-            *p++ = '\\';
-            *p++ = 't';
-        } else if (ch == '\r') {
-            *p++ = '\\';
-            *p++ = 'r';
-        } else if (ch < 0x20 || ch >= 0x7F) {
-            *p++ = '\\';
-            *p++ = 'x';
-            *p++ = "0123456789abcdef"[ch >> 4];
-            *p++ = "0123456789abcdef"[ch & 15];
-        } else {
-            *p++ = static_cast<char>(ch);
-        }
-    }
-    *p++ = '"';
-    if (cut) {
-        std::memcpy(p, "...", 3);
-        p += 3;
-    }
-    *p = '\0';
-}
-
-}  // namespace
-
 void entry_reader::report_failure() const {
     auto line = static_cast<unsigned long long>(failed_line_);
     auto number = static_cast<unsigned long long>(entries_ + 1);
     const char* field = field_names[failed_field_ < 9 ? failed_field_ : 8];
-    char found[4 * found_limit + 8];
-    quote(found, found_, found_length_, found_cut_);
+    static_assert(static_cast<std::size_t>(found_limit) == detail::found_limit, "the reader keeps what its messages quote");
+    char found[detail::quoted_room];
+    detail::quote_text(found, found_, static_cast<std::size_t>(found_length_), found_cut_);
     switch (failure_) {
         case failure::none:
         case failure::clean_end:

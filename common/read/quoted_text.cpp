@@ -1,8 +1,8 @@
-#include "quoted_text.h"
+#include "read/quoted_text.h"
 
 #include <cstring>
 
-namespace cuekit::cuecheck {
+namespace cuekit::detail {
 
 void quote_text(char* out, const char* text, std::size_t length, bool cut, char quote) {
     if (length > found_limit) {
@@ -39,4 +39,4 @@ void quote_text(char* out, const char* text, std::size_t length, bool cut, char 
     *p = '\0';
 }
 
-}  // namespace cuekit::cuecheck
+}  // namespace cuekit::detail
