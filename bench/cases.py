@@ -43,11 +43,13 @@ CASES = [
     Case("kindsieve", "canonical", "kindsieve_baseline", mawk="$2<14300||$1<=9"),
     Case("kindsieve", "messy", "kindsieve_baseline"),
     # The programs that read a script and write little or nothing go right
-    # after `pullback 0` on the same input, e.g.
-    #   Case("cuecheck {input}", "canonical", "pullback_baseline 0", same_output=False),
-    #   Case("cueplot {input}", "canonical", "pullback_baseline 0", same_output=False, sinks=("file",)),
+    # after `pullback 0` on the same input.
     Case("pullback 0", "canonical", "pullback_baseline 0"),
     Case("pullback 0", "messy", "pullback_baseline 0"),
+    Case("cuestats {input}", "canonical", "pullback_baseline 0", same_output=False),
+    Case("cuestats {input}", "messy", "pullback_baseline 0", same_output=False),
+    Case("cuecheck {input}", "canonical", "pullback_baseline 0", same_output=False),
+    Case("cuecheck {input}", "messy", "pullback_baseline 0", same_output=False),
     Case("cueplot {input}", "canonical", "pullback_baseline 0", same_output=False, sinks=("file",)),
     Case("cueplot {input}", "messy", "pullback_baseline 0", same_output=False, sinks=("file",)),
     Case("reprise 0 {copies}", "repeater", "reprise_baseline 0 {copies}", rate_on="output"),

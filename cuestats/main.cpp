@@ -74,7 +74,7 @@ int run(int argc, char** argv) {
             continue;
         }
         input_stream in(file.fd);
-        entry_reader reader(in);
+        entry_reader reader(in, canonical_search::exact);
         gather_figures(reader, figures);
         bool clean = reader.clean_end();
         bool read_error = in.error() != 0;

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "process_runner.h"
 #include "process_table.h"
@@ -44,9 +45,12 @@ plain_figures plain_read(const std::string& text) {
             break;
         }
         std::size_t begin = at + static_cast<std::size_t>(start), stop = at + static_cast<std::size_t>(end);
-        // A line of its own, as printf writes it, with reals below 10^9.
+        // A line of its own, as printf writes it, with at most nine digits
+        // before each real's point: it begins a line and printf of its values
+        // gives back the line.
         std::string line = printed_line(e);
-        bool small = std::fabs(e.angle) < 1e9 && std::fabs(e.zx) < 1e9 && std::fabs(e.zy) < 1e9;
+        bool small = true;
+        for (double v : {e.angle, e.zx, e.zy}) small = small && f("%f", std::fabs(v)).find('.') <= 9;
         if (small && (begin == 0 || s[begin - 1] == '\n') && text.compare(begin, line.size(), line) == 0) ++p.canonical_lines;
         p.all.push_back(e);
         ++p.entries;
@@ -121,14 +125,27 @@ std::string plain_json(const plain_figures& p) {
     return json;
 }
 
-// The program's figures but "canonical", which is checked apart: the reader
-// takes a line as text only where it looks for one.
+// The program's figures but "canonical", which is checked apart.
 std::string without_canonical(std::string json, std::uint64_t& canonical) {
     const std::string key = "\"canonical\":";
     std::size_t at = json.find(key) + key.size();
     std::size_t end = json.find(',', at);
     canonical = std::stoull(json.substr(at, end - at));
     return json.replace(at, end - at, "CANONICAL");
+}
+
+// Messy entries with a canonical line after every few: more of them in a row
+// than the reader's quick search passes over.
+sample_script scattered_script(std::uint64_t seed, std::size_t groups) {
+    sample_script canonical = suite_like_script(seed, groups);
+    sample_script script;
+    for (std::size_t g = 0; g < groups; ++g) {
+        // The canonical line begins a line only when the messy text before it
+        // ends in a line feed.
+        script.text += messy_script(seed * 1000 + g, 6).text;
+        script.text += printed_line(canonical.entries[g]);
+    }
+    return script;
 }
 
 TEST(Cuestats, AgreesWithAPlainCount) {
@@ -142,6 +159,7 @@ TEST(Cuestats, AgreesWithAPlainCount) {
             {"suite-like", suite_like_script(seed, 6000), true},
             {"messy", messy_script(seed, 3000), false},
             {"suite-like, then messy", suite_like_script(seed + 10, 500), false},
+            {"messy, canonical lines scattered", scattered_script(seed, 300), false},
         };
         samples[3].script.text += messy_script(seed + 10, 500).text;
         for (const sample& s : samples) {
@@ -153,7 +171,7 @@ TEST(Cuestats, AgreesWithAPlainCount) {
             plain_figures plain = plain_read(s.script.text);
             std::uint64_t canonical = 0;
             EXPECT_EQ(without_canonical(r.out, canonical), plain_json(plain)) << what << "\n--- input ---\n" << s.script.text;
-            EXPECT_LE(canonical, plain.canonical_lines) << what;
+            EXPECT_EQ(canonical, plain.canonical_lines) << what;
             if (s.all_canonical) {
                 EXPECT_EQ(canonical, plain.entries) << what;
             }
@@ -223,6 +241,79 @@ TEST(Cuestats, Summaries) {
          "cuestats: line 2: entry 2: field d: expected an integer, found \"x\"\n", 1},
         {"an unknown option", {"--bogus"}, "", "", "cuestats: unknown option: --bogus\n", 2},
     });
+}
+
+std::string canonical_figure(const std::string& json) {
+    std::uint64_t canonical = 0;
+    without_canonical(json, canonical);
+    return std::to_string(canonical);
+}
+
+// Small scripts whose count of canonical lines is known, each read from a
+// file, from a pipe at once and from a pipe that brings a few bytes at a time;
+// the count must also be the plain one.
+TEST(Cuestats, CountsEveryCanonicalLine) {
+    const std::string line = good;                            // 46 bytes, canonical
+    const std::string messy = "1 250 40 35 -35 +0.5 0.3 0.31 1\n";  // not canonical
+    const std::string cut = line.substr(0, line.size() - 1);   // no line feed
+    std::string scattered, crossing;
+    for (int i = 0; i < 5; ++i) scattered += messy + messy + messy + messy + messy + messy + line;
+    // Lines of 46 and 33 bytes: over 16 KiB some line crosses every window's end.
+    for (int i = 0; i < 400; ++i) crossing += (i % 3 == 0 ? messy : "") + line;
+    struct row {
+        const char* what;
+        std::string text;
+        std::uint64_t canonical;
+    } rows[] = {
+        {"one line", line, 1},
+        {"canonical lines among more messy ones than the quick search passes over", scattered, 5},
+        {"over 16 KiB, lines crossing the window's end", crossing, 400},
+        {"a blank run longer than the window, then a line", std::string(20000, ' ') + "\n" + line, 1},
+        {"a blank run longer than the window ending the line before", line + std::string(20000, ' ') + line, 1},
+        {"CR-LF lines", cut + "\r\n" + line + cut + "\r\n", 1},
+        {"two entries on one line", cut + " " + line, 0},
+        {"two entries on one line, after tabs", cut + "\t\t" + line + line, 1},
+        {"an entry over two lines", "1 250 40 35 -35\n-0.785398 0.300000 0.310000 1\n" + line, 1},
+        {"blanks before the entry on its line", "  " + line + "\t\n" + line, 1},
+        {"no line feed at the end", line + cut, 1},
+        {"a blank after the last field", cut + " \n" + line, 1},
+        {"reals of 10^9 and more, then the same below", "0 0 0 0 0 1000000000.000000 0.000000 0.000000 0\n" + line, 1},
+    };
+    char pattern[] = "/tmp/cuestats_count.XXXXXX";
+    int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    for (const row& r : rows) {
+        ASSERT_EQ(plain_read(r.text).canonical_lines, r.canonical) << r.what;
+        std::ofstream(pattern, std::ios::binary | std::ios::trunc) << r.text;
+        run_options from_file;
+        from_file.stdin_path = pattern;
+        run_options at_once;
+        at_once.stdin_text = r.text;
+        std::size_t at = 0;
+        std::string chunked_out;
+        input_source few_bytes = [&](char* buffer, std::size_t capacity) {
+            std::size_t n = std::min({capacity, r.text.size() - at, std::size_t{29}});
+            std::memcpy(buffer, r.text.data() + at, n);
+            at += n;
+            usleep(50);  // so that the program reads the pieces one by one
+            return n;
+        };
+        run_result runs[] = {
+            run_program(program_path("cuestats"), {"--json"}, from_file),
+            run_program(program_path("cuestats"), {"--json"}, at_once),
+            stream_program(program_path("cuestats"), {"--json"}, few_bytes,
+                           [&](const char* data, std::size_t size) { chunked_out.append(data, size); }),
+        };
+        runs[2].out = chunked_out;
+        const char* how[] = {"from a file", "from a pipe at once", "from a pipe a few bytes at a time"};
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(runs[k].status, 0) << r.what << ", " << how[k] << "\n" << describe(runs[k]);
+            EXPECT_EQ(canonical_figure(runs[k].out), std::to_string(r.canonical))
+                << r.what << ", " << how[k] << "\n--- input ---\n" << r.text;
+        }
+    }
+    unlink(pattern);
 }
 
 std::string entries_line(const std::string& json) { return json.substr(0, json.find(',')); }

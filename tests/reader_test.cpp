@@ -1096,6 +1096,55 @@ TEST(ReaderCanonicalRun, TheWritersLinesComeInFullRuns) {
     close(fd);
 }
 
+// An exact search over a pipe whose reads stop short (a wait hook, as the
+// filters have), fed a few bytes at a time: every line that begins a line and
+// is canonical comes out canonical, wherever the pieces cut it, and nothing
+// else does; the entries are those of a quick search.
+TEST(ReaderCanonicalRun, AnExactSearchFindsEveryCanonicalLine) {
+    const std::string line = "1 250 40 35 -35 -0.785398 0.300000 0.310000 1\n";
+    const std::string messy = "2 -7 0 0 0 +0.5 0.3 0.31 1\n";
+    const std::string cut = line.substr(0, line.size() - 1);
+    std::string text;
+    std::size_t expected = 0;
+    for (int i = 0; i < 60; ++i) {
+        text += messy + messy + messy + messy + messy + line + line;  // past the quick search's skipping
+        text += cut + " " + line;                                     // the second does not begin its line
+        text += "  " + line + cut + "\r\n";                           // nor this one; CR-LF is not the form
+        expected += 2;
+    }
+    for (bool whole_runs : {false, true}) {
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        std::thread writer([&text, fd = fds[1]] {
+            for (std::size_t at = 0; at < text.size(); at += 13) {
+                std::size_t n = std::min<std::size_t>(13, text.size() - at);
+                if (::write(fd, text.data() + at, n) != static_cast<ssize_t>(n)) break;
+                usleep(20);
+            }
+            close(fd);
+        });
+        input_stream in(fds[0]);
+        in.on_wait([](void*) { return true; }, nullptr);
+        entry_reader reader(in, cuekit::canonical_search::exact);
+        auto run = std::make_unique<cuekit::canonical_run>();
+        canonical_line where;
+        script_entry e;
+        std::size_t canonical = 0, entries = 0;
+        for (;;) {
+            read_outcome r = whole_runs ? read_entry_run(reader, e, *run) : read_entry_line(reader, e, where);
+            if (r == read_outcome::failed) break;
+            std::size_t n = r == read_outcome::canonical && whole_runs ? run->count : 1;
+            canonical += r == read_outcome::canonical ? n : 0;
+            entries += n;
+        }
+        writer.join();
+        close(fds[0]);
+        EXPECT_TRUE(reader.clean_end());
+        EXPECT_EQ(entries, 60u * 11) << (whole_runs ? "runs" : "lines");
+        EXPECT_EQ(canonical, expected) << (whole_runs ? "runs" : "lines");
+    }
+}
+
 TEST(ReaderCanonicalLine, OnlyKindAndTimeAreConverted) {
     int fd = memfd_holding("7 8 9 10 11 1.000000 2.000000 3.000000 12\n");
     input_stream in(fd);

@@ -34,6 +34,12 @@ constexpr std::size_t preferred_window = 16384;
 constexpr unsigned misses_before_skipping = 4;
 constexpr unsigned skipped_after_misses = 255;
 
+// More than the longest canonical line: six integers of up to 11 bytes, three
+// reals of up to 17, eight spaces and the line feed make 126. A line whose
+// match failed with this many bytes after its start in the window was not cut
+// by the window's end.
+constexpr std::ptrdiff_t canonical_reach = 128;
+
 // Why the fields of an entry stopped converting.
 enum class stop { none, ended, not_a_number, out_of_range };
 
@@ -163,11 +169,14 @@ int scan_fields(Cursor& c, script_entry& e, detail::real_digits& digits, stop& w
 
 }  // namespace
 
-entry_reader::entry_reader(input_stream& in)
-    : in_(in), window_(std::min(preferred_window, std::max<std::size_t>(1, in.capacity() / 2))) {
+entry_reader::entry_reader(input_stream& in, canonical_search search)
+    : in_(in),
+      window_(std::min(preferred_window, std::max<std::size_t>(1, in.capacity() / 2))),
+      exact_(search == canonical_search::exact) {
     state::check_room();
     new (state_) state{{}, detail::active_kernels(), {}};
     counted_offset_ = in_.offset_of(in_.data());
+    kept_from_ = counted_offset_;  // the reader's input starts a line
     in_.on_discard(&entry_reader::discard_hook, this);
 }
 
@@ -175,8 +184,12 @@ void entry_reader::discard_hook(void* self, const char* begin, const char* end) 
     static_cast<entry_reader*>(self)->count_discarded(begin, end);
 }
 
-void entry_reader::count_discarded(const char*, const char* end) {
+void entry_reader::count_discarded(const char* begin, const char* end) {
     std::uint64_t end_offset = in_.offset_of(end);
+    if (end != begin) {
+        last_discarded_ = end[-1];
+        kept_from_ = end_offset;
+    }
     if (end_offset <= counted_offset_) return;
     newlines_ += state::of(*this).kernels.count_newlines(end - (end_offset - counted_offset_), end);
     counted_offset_ = end_offset;
@@ -236,6 +249,13 @@ read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
     if (line != nullptr && canonical_skips_ != 0) {
         --canonical_skips_;
     } else if (line != nullptr) {
+        if (exact_) [[unlikely]] {
+            if (end - p < canonical_reach && !in_.at_end()) {
+                p = read_on_to_line_end(p);
+                end = in_.data() + in_.available();
+            }
+            if (!begins_line(p)) return read_converted(p, end, entry);
+        }
         detail::canonical_fields where;
         if (state::of(*this).kernels.match_line(p, where)) {
             canonical_misses_ = 0;
@@ -256,10 +276,31 @@ read_outcome entry_reader::read(script_entry& entry, canonical_line* line) {
             *line = {p, where.time_begin, where.time_end, where.end};
             return read_outcome::canonical;
         }
-        if (++canonical_misses_ >= misses_before_skipping) canonical_skips_ = skipped_after_misses;
+        if (++canonical_misses_ >= misses_before_skipping && !exact_) canonical_skips_ = skipped_after_misses;
     }
 
     return read_converted(p, end, entry);
+}
+
+// Whether the entry starting at p (in the window) begins a line: the byte
+// before it is a line feed, or there is none.
+bool entry_reader::begins_line(const char* p) const {
+    if (in_.offset_of(p) > kept_from_) return p[-1] == '\n';
+    return last_discarded_ == '\n';
+}
+
+// For an exact search: the line from p, which lies near the end of the window,
+// read on until its line feed, or enough of it to judge it, is in the window,
+// or the input ends. Returns where the entry now starts (after any blanks that
+// came).
+[[gnu::noinline]] const char* entry_reader::read_on_to_line_end(const char* p) {
+    for (;;) {
+        const char* end = in_.data() + in_.available();
+        if (end - p >= canonical_reach || std::memchr(p, '\n', static_cast<std::size_t>(end - p)) != nullptr) return p;
+        in_.consume_to(p);
+        if (!in_.fill_more()) return detail::skip_space(in_.data());
+        p = detail::skip_space(in_.data());
+    }
 }
 
 read_outcome entry_reader::read_by_rules(const char* p, const char* end, script_entry& entry) {
@@ -295,6 +336,11 @@ read_outcome entry_reader::read_by_rules(const char* p, const char* end, script_
         --canonical_skips_;
         return read_converted(p, end, entry);
     }
+    // An exact search goes on looking, but by the line matcher, which judges a
+    // messy line several times faster than the run matcher, until a line is
+    // canonical again.
+    if (exact_ && canonical_misses_ >= misses_before_skipping) [[unlikely]]
+        return read_line_as_run(entry, run);
     return read_canonical_run(p, end, entry, run);
 }
 
@@ -330,6 +376,8 @@ read_outcome entry_reader::read_run(script_entry& entry, canonical_run& run) {
 
 [[gnu::noinline]] read_outcome entry_reader::read_canonical_run(const char* p, const char* end,
                                                                 script_entry& entry, canonical_run& run) {
+    // In an exact search an entry that does not begin a line is no canonical line.
+    if (exact_ && !begins_line(p)) return read_converted(p, end, entry);
     std::size_t n = state::of(*this).kernels.match_run(p, end, run.lines, canonical_run::capacity);
     if (n != 0) {
         canonical_misses_ = 0;
@@ -348,6 +396,11 @@ read_outcome entry_reader::read_run(script_entry& entry, canonical_run& run) {
     }
     // Not a line the run matcher takes: one entry the usual way, which also
     // judges canonical lines longer than a block.
+    return read_line_as_run(entry, run);
+}
+
+// One entry by read, a canonical line handed over as a run of one.
+[[gnu::noinline]] read_outcome entry_reader::read_line_as_run(script_entry& entry, canonical_run& run) {
     canonical_line line;
     read_outcome r = read(entry, &line);
     if (r == read_outcome::canonical) {

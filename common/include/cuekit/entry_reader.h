@@ -44,6 +44,21 @@ struct canonical_run {
     line lines[capacity];
 };
 
+// Which entries read_entry_line and read_entry_run hand over as canonical.
+enum class canonical_search {
+    // The filters': every line handed over is canonical, but some are missed.
+    // After a few lines in a row that are not canonical the reader stops
+    // looking for a while (messy text seldom turns canonical), a line cut by
+    // the end of the window is converted, and a canonical line after blanks on
+    // its line, or after another entry, is handed over all the same.
+    quick,
+    // For counting them (cuestats): exactly the entries that begin a line (at
+    // the start of the input, or right after a line feed) and are a canonical
+    // line. Every line is looked at, and a line cut by the end of the window is
+    // read on to its line feed (waiting for the input) before it is judged.
+    exact,
+};
+
 enum class read_outcome {
     canonical,  // the entry was a canonical line: see read_entry_line
     converted,  // all nine fields were converted into the entry
@@ -72,8 +87,9 @@ enum class read_outcome {
 // somewhere after the start of the entry that failed.
 class entry_reader {
 public:
-    // Takes over the stream's discard hook (to count lines).
-    explicit entry_reader(input_stream& in);
+    // Takes over the stream's discard hook (to count lines, and in an exact
+    // search to know the byte before the window).
+    explicit entry_reader(input_stream& in, canonical_search search = canonical_search::quick);
     entry_reader(const entry_reader&) = delete;
     entry_reader& operator=(const entry_reader&) = delete;
 
@@ -150,7 +166,10 @@ private:
     read_outcome refill_and_read_run(script_entry& entry, canonical_run& run);
     read_outcome skip_blanks_and_read_run(script_entry& entry, canonical_run& run);
     read_outcome read_canonical_run(const char* p, const char* end, script_entry& entry, canonical_run& run);
+    read_outcome read_line_as_run(script_entry& entry, canonical_run& run);
     read_outcome read_streaming(script_entry& entry);
+    bool begins_line(const char* p) const;
+    const char* read_on_to_line_end(const char* p);
     void finish_blanks();
     std::uint64_t line_at(const char* p);
     void count_discarded(const char* begin, const char* end);
@@ -163,6 +182,11 @@ private:
     // without looking, which gives the same output.
     unsigned canonical_misses_ = 0;
     unsigned canonical_skips_ = 0;
+    bool exact_;
+    // For begins_line: the last byte that left the buffer, and the stream
+    // offset just past it (the bytes from there on are still in the buffer).
+    char last_discarded_ = '\n';
+    std::uint64_t kept_from_ = 0;
     std::uint64_t entries_ = 0;
     // Lines are counted up to this stream offset, lazily.
     std::uint64_t counted_offset_ = 0;
