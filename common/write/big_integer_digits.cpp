@@ -81,6 +81,8 @@ char* put_big_integer(char* p, uint64_t m, int e) {
     int n = count_digits(top);
     put_digits(p, top, n);
     p += n;
+    // Each limb's stores reach a byte past its digits: the next limb's, or the
+    // caller's text after the number, overwrite it.
     for (int i = count - 2; i >= 0; --i) {
         put_nine_digits(p, limbs[i]);
         p += 9;
