@@ -58,7 +58,8 @@ public:
     const double* angle_offsets() const { return nullptr; }
 
     char* write(char* p, const line_block& block, int i) {
-        *p++ = static_cast<char>('0' + 6 + block.kind[i] % 3);
+        // A draw is never negative: the unsigned remainder is the same, and cheaper.
+        *p++ = static_cast<char>('0' + 6 + static_cast<uint32_t>(block.kind[i]) % 3);
         *p++ = ' ';
         // The time's stores past its end are overwritten by the middle.
         p = format_time(p, static_cast<uint32_t>(time_));
