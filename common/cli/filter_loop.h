@@ -119,6 +119,9 @@ int filter_script(const Rule& rule) {
             if (v != verdict::drop && write_entry(out, entry) < 0) return finish(out);
         }
     }
+    // A flush that failed at a wait ended the input there, perhaps inside an
+    // entry: the input did not fail, so the write error is all there is to say.
+    if (out.failed()) return finish(out);
     return finish(out, reader);
 }
 
