@@ -8,7 +8,7 @@
 
 #include "cuekit/entry_writer.h"
 #include "gen/line_blocks.h"
-#include "gen/rising_time.h"
+#include "write/time_text.h"
 
 namespace cuekit::driftgen {
 
@@ -45,10 +45,7 @@ public:
           fields_{jittered_field(0.04, settings.zy), jittered_field(0.04, settings.zx), jittered_field(0.02)},
           // The times start + k t below len, all within the 32-bit range since len is.
           entries_left_((std::int64_t{settings.len} - settings.start + settings.t - 1) / settings.t),
-          time_(settings.start),
-          // Times below zero are written afresh; from the first at or above
-          // zero on the text is kept up to date.
-          time_text_(time_ < 0 ? 0 : time_, settings.t) {}
+          time_(settings.start) {}
 
     const jittered_fields& fields() const { return fields_; }
 
@@ -61,15 +58,11 @@ public:
     const double* angle_offsets() const { return nullptr; }
 
     char* write(char* p, const line_block& block, int i) {
-        *p++ = static_cast<char>('0' + 6 + block.kind[i] % 3);
+        // A draw is never negative: the unsigned remainder is the same, and cheaper.
+        *p++ = static_cast<char>('0' + 6 + static_cast<uint32_t>(block.kind[i]) % 3);
         *p++ = ' ';
-        if (time_ >= 0) {
-            p = time_text_.write(p);
-            time_text_.advance();
-        } else {
-            p = format_int(p, static_cast<int32_t>(time_));
-            if (time_ + t_ >= 0) time_text_ = rising_time(time_ + t_, t_);
-        }
+        // The time's stores past its end are overwritten by the middle.
+        p = format_time(p, static_cast<uint32_t>(time_));
         time_ += t_;
         std::memcpy(p, middle_.text, sizeof middle_.text);  // a fixed size copies without a call
         p += middle_.length;
@@ -88,7 +81,6 @@ private:
     const jittered_fields fields_;
     std::int64_t entries_left_;
     std::int64_t time_;
-    rising_time time_text_;
 };
 
 }  // namespace

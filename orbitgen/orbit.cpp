@@ -7,8 +7,8 @@
 
 #include "cuekit/entry_writer.h"
 #include "gen/line_blocks.h"
-#include "gen/rising_time.h"
 #include "orbit_line.h"
+#include "write/time_text.h"
 
 namespace cuekit::orbitgen {
 
@@ -30,7 +30,6 @@ public:
     explicit orbit_lines(const orbit_settings& settings)
         : settings_(settings),
           d_length_(static_cast<std::size_t>(format_int(d_text_, settings.d) - d_text_)),
-          counted_(0, settings.t > 0 ? settings.t : 1),
           more_(elapsed_ < settings.len) {}
 
     int next_block() {
@@ -39,22 +38,11 @@ public:
             // time wraps in 32 bits like every time of a script.
             auto time = static_cast<int32_t>(static_cast<uint32_t>(settings_.start) + static_cast<uint32_t>(elapsed_));
             step_text& s = steps_[step_count];
-            char* t;
-            if (time == counted_time_) {
-                t = counted_.write(s.text);
-                counted_.advance();
-                counted_time_ += settings_.t;
-            } else {
-                t = format_int(s.text, time);
-                // From a time at or above zero on, the text is kept up to date
-                // while the times rise; a time that wraps is written afresh.
-                if (time >= 0) {
-                    counted_ = rising_time(int64_t{time} + settings_.t, settings_.t);
-                    counted_time_ = int64_t{time} + settings_.t;
-                }
-            }
+            // The time's stores past its end are overwritten by what follows.
+            char* t = format_time(s.text, static_cast<uint32_t>(time));
             *t++ = ' ';
-            std::memcpy(t, d_text_, d_length_);
+            // A fixed size copies without a call; the step's text has room for it.
+            std::memcpy(t, d_text_, sizeof d_text_);
             t += d_length_;
             *t++ = ' ';
             s.length = static_cast<std::size_t>(t - s.text);
@@ -92,13 +80,8 @@ private:
     const orbit_settings settings_;
     const orbit_fields fields_;
     // One byte to spare: a formatter may leave a NUL after the text.
-    char d_text_[max_int_text + 1];
+    char d_text_[max_int_text + 1] = {};
     const std::size_t d_length_;
-
-    // The text of the time of the next step, while the times rise (t is above
-    // 0 whenever there is a step).
-    rising_time counted_;
-    int64_t counted_time_ = INT64_MIN;  // no time yet
 
     int32_t elapsed_ = 0;
     int64_t n_ = 0;  // the step

@@ -108,7 +108,8 @@ inline char* write_coordinate(char* p, int32_t v) {
 inline char* write_orbit_line(char* p, const orbit_fields& fields, double theta, orbit_position at,
                               const orbit_line_draws& draws, const orbit_line_texts& texts, const char* step_text,
                               std::size_t step_length) {
-    *p++ = static_cast<char>('0' + draws.kind % 2);
+    // A draw is never negative: the unsigned remainder is the same, and cheaper.
+    *p++ = static_cast<char>('0' + static_cast<uint32_t>(draws.kind) % 2);
     *p++ = ' ';
     std::memcpy(p, step_text, max_step_text);  // a fixed size copies without a call
     p += step_length;

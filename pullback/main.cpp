@@ -15,10 +15,12 @@ struct pull_back {
 
     static constexpr bool retimes = true;
 
+    // Without a branch: whether a time moves follows the data, and a time
+    // that stays is "moved" by 0, which the filter loop writes the same.
     verdict judge(int32_t, int32_t time, int32_t& new_time) const {
-        if (time <= 7999 || amount == 0) return verdict::pass;
-        new_time = static_cast<int32_t>(static_cast<uint32_t>(time) - amount);
-        return verdict::retime;
+        uint32_t moves = time > 7999 ? 1u : 0u;
+        new_time = static_cast<int32_t>(static_cast<uint32_t>(time) - (amount & (0u - moves)));
+        return moves != 0 && amount != 0 ? verdict::retime : verdict::pass;
     }
 };
 

@@ -361,7 +361,7 @@ TEST(RepriseLargeScripts, RunningOutOfMemoryIsReported) {
 }
 
 TEST(RepriseTimeText, AgreesWithPrintf) {
-    // Every value below 10^8, where the digits come from one 64-bit word,
+    // Every value below 10^8, one to three groups of three digits,
     // against the standard library's integer text; a negative value is its
     // magnitude after a sign, so fewer of those.
     auto agrees = [](uint32_t bits) {

@@ -43,9 +43,9 @@ inline char* put_bytes(char* out, const char* from, std::size_t n) {
     return out + n;
 }
 
-// A run of canonical lines. A rule that may move times copies the unchanged
-// stretches of text whole, broken only where a time is formatted anew or a
-// line dropped. One that only drops writes every line and takes a dropped one
+// A run of canonical lines. A rule that may move times copies the text
+// between the times whole, every time formatted anew, and breaks it where a
+// line is dropped. One that only drops writes every line and takes a dropped one
 // back, so that its verdicts, which follow the data, cost no branch.
 template <class Rule>
 void filter_run(output_stream& out, const canonical_run& run, const Rule& rule) {
@@ -59,13 +59,17 @@ void filter_run(output_stream& out, const canonical_run& run, const Rule& rule) 
             const canonical_run::line& line = run.lines[k];
             int32_t new_time = line.time;
             verdict v = rule.judge(line.kind, line.time, new_time);
-            if (v == verdict::retime) {
+            if (v == verdict::drop) {
+                p = put_bytes(p, text + copied, begin - copied);
+                copied = line.end;
+            } else {
+                // A line that passes has its time written anew as well: a
+                // canonical time is the "%d" text of its value, so the bytes
+                // are the same, and the choice between the two, which follows
+                // the data, costs no branch.
                 p = put_bytes(p, text + copied, line.time_begin - copied);
                 p = format_time(p, static_cast<uint32_t>(new_time));
                 copied = line.time_end;
-            } else if (v == verdict::drop) {
-                p = put_bytes(p, text + copied, begin - copied);
-                copied = line.end;
             }
             begin = line.end;
         }

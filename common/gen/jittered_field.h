@@ -15,12 +15,27 @@ namespace detail {
 
 // The whole part of a near text, written inline where the lines are put
 // together: below 100 both digits come from the pair table without a branch,
-// one too many below 10, which the point then overwrites.
+// one too many below 10, which the point then overwrites. Below 10^6 (the
+// angles of long orbits) three digits a lookup and a store of four bytes,
+// whose last the point overwrites.
 inline char* put_near_units(char* p, uint32_t units) {
     if (units < 100) {
         bool one_digit = units < 10;
         std::memcpy(p, digit_pairs + 2 * units + one_digit, 2);
         return p + 2 - one_digit;
+    }
+    if (units < 1000) {
+        uint32_t lead = leading_triples.text[units];
+        std::memcpy(p, &lead, 4);
+        return p + 3;
+    }
+    if (units < 1000000) {
+        uint32_t high = units / 1000;
+        uint32_t lead = leading_triples.text[high];
+        std::memcpy(p, &lead, 4);
+        p += lead >> 24;
+        std::memcpy(p, &decimal_triples.text[units - high * 1000], 4);
+        return p + 3;
     }
     return put_number(p, units);
 }

@@ -30,13 +30,30 @@ public:
         // A block at a time in a straight line, the 31 values before it
         // first: each value needs the one 31 back (from the line, stored long
         // before) and the one three back, which rides in a register instead
-        // of coming through the store just made.
+        // of coming through the store just made. Three values at a time, as
+        // none of three in a row needs another: the registers take their
+        // turns without moves.
         while (n > 0) {
             int m = n < fill_block ? n : fill_block;
             std::uint32_t line[31 + fill_block];
             for (int j = 0; j < 31; ++j) line[j] = state_[(index_ - 30 + j) & 63];
             std::uint32_t back3 = line[28], back2 = line[29], back1 = line[30];
-            for (int k = 0; k < m; ++k) {
+            int k = 0;
+            for (; k + 3 <= m; k += 3) {
+                std::uint32_t first = line[k] + back3;
+                std::uint32_t second = line[k + 1] + back2;
+                std::uint32_t third = line[k + 2] + back1;
+                line[31 + k] = first;
+                line[32 + k] = second;
+                line[33 + k] = third;
+                out[k] = static_cast<int>(first >> 1);
+                out[k + 1] = static_cast<int>(second >> 1);
+                out[k + 2] = static_cast<int>(third >> 1);
+                back3 = first;
+                back2 = second;
+                back1 = third;
+            }
+            for (; k < m; ++k) {
                 std::uint32_t value = line[k] + back3;
                 line[31 + k] = value;
                 out[k] = static_cast<int>(value >> 1);

@@ -112,22 +112,16 @@ inline char* put_number(char* p, uint64_t v) {
     return p + n;
 }
 
-// Writes v (below 10^6) as exactly six digits, leading zeros kept.
-inline void put_six_digits(char* p, uint32_t v) {
-    uint32_t high = v / 10000;
-    uint32_t rest = v - high * 10000;
-    uint32_t middle = rest / 100;
-    put_pair(p, high);
-    put_pair(p + 2, middle);
-    put_pair(p + 4, rest - middle * 100);
-}
-
-// Writes v (below 10^9) as exactly nine digits, leading zeros kept.
+// Writes v (below 10^9) as exactly nine digits, leading zeros kept: three
+// groups from the triple table, a store of four bytes each, so that the last
+// reaches one byte past the digits, for what follows to overwrite.
 inline void put_nine_digits(char* p, uint32_t v) {
     uint32_t high = v / 1000000;
-    p[0] = static_cast<char>('0' + high / 100);
-    put_pair(p + 1, high % 100);
-    put_six_digits(p + 3, v - high * 1000000);
+    uint32_t rest = v - high * 1000000;
+    uint32_t middle = rest / 1000;
+    std::memcpy(p, &decimal_triples.text[high], 4);
+    std::memcpy(p + 3, &decimal_triples.text[middle], 4);
+    std::memcpy(p + 6, &decimal_triples.text[rest - middle * 1000], 4);
 }
 
 }  // namespace cuekit::detail

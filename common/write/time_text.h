@@ -13,26 +13,23 @@ namespace cuekit {
 
 // Where a line's other fields are already text (reprise's stored lines, the
 // filters' canonical lines), the time is the one number formatted per output
-// line. format_time gives "%d" of the 32-bit value whose bits it is given.
-// Below 10^6 it writes three digits per table lookup and store; above, it
-// converts eight digits at once in one 64-bit word, with no chain of
-// divisions, and stores them with one unaligned write.
+// line. format_time gives "%d" of the 32-bit value whose bits it is given,
+// three digits per table lookup and store: the leading group without its
+// zeros, then every further group of three with them. The divisions by 1000
+// and 10^6 compile to multiplications.
 namespace time_text_detail {
 
-// The eight decimal digits of n < 100000000, leading zeros included, as ASCII
-// in the byte order of a string on a little-endian machine: the first byte holds
-// the most significant digit. The word holds two lanes of four digits (32 bits
-// each), each split into two lanes of two digits (16 bits), each split into two
-// digits (8 bits); the multiply-shifts divide every lane by 100 or by 10 at once
-// and are exact for the lane values that occur (below 10000 and below 100).
-inline uint64_t eight_digits(uint32_t n) {
-    uint64_t fours = (n / 10000) | (static_cast<uint64_t>(n % 10000) << 32);
-    uint64_t high_pairs = ((fours * 10486) >> 20) & ((uint64_t{0x7f} << 32) | 0x7f);
-    uint64_t low_pairs = fours - 100 * high_pairs;
-    uint64_t pairs = (low_pairs << 16) | high_pairs;
-    uint64_t high_digits = ((pairs * 103) >> 10) & ((uint64_t{0xf} << 48) | (uint64_t{0xf} << 32) | (uint64_t{0xf} << 16) | 0xf);
-    uint64_t low_digits = pairs - 10 * high_digits;
-    return (low_digits << 8 | high_digits) + 0x3030303030303030u;
+// The leading group of a number (below 1000) without its zeros, then a
+// further group (below 1000) with them: each a lookup and a store of four
+// bytes, the last byte of which lies past the digits.
+inline char* put_lead(char* p, uint32_t group) {
+    uint32_t lead = detail::leading_triples.text[group];
+    std::memcpy(p, &lead, 4);
+    return p + (lead >> 24);
+}
+inline char* put_group(char* p, uint32_t group) {
+    std::memcpy(p, &detail::decimal_triples.text[group], 4);
+    return p + 3;
 }
 
 }  // namespace time_text_detail
@@ -50,39 +47,22 @@ inline char* format_time(char* p, uint32_t bits) {
     if constexpr (std::endian::native != std::endian::little) {
         return detail::put_number(p, v);
     } else {
+        if (v < 1000) return put_lead(p, v);
         if (v < 1000000) {
-            // The usual times: three digits at a time from the triple tables,
-            // the leading group without its zeros.
-            if (v < 1000) {
-                uint32_t lead = detail::leading_triples.text[v];
-                std::memcpy(p, &lead, 4);
-                return p + (lead >> 24);
-            }
             uint32_t high = v / 1000;
-            uint32_t lead = detail::leading_triples.text[high];
-            std::memcpy(p, &lead, 4);
-            p += lead >> 24;
-            std::memcpy(p, &detail::decimal_triples.text[v - high * 1000], 4);
-            return p + 3;
+            return put_group(put_lead(p, high), v - high * 1000);
         }
-        if (v >= 100000000) {
-            // Ten digits at most: the one or two above the last eight first.
-            uint32_t top = v / 100000000;
-            v -= top * 100000000;
-            if (top >= 10) {
-                *p++ = static_cast<char>('0' + top / 10);
-                top %= 10;
-            }
-            *p++ = static_cast<char>('0' + top);
-            uint64_t digits = eight_digits(v);
-            std::memcpy(p, &digits, 8);
-            return p + 8;
-        }
-        int count = 7 + (v >= 10000000);
-        // Shifting right drops the leading zero, which sits in the low byte.
-        uint64_t digits = eight_digits(v) >> (8 * (8 - count));
-        std::memcpy(p, &digits, 8);
-        return p + count;
+        uint32_t millions = v / 1000000;
+        uint32_t rest = v - millions * 1000000;
+        uint32_t thousands = rest / 1000;
+        uint32_t units = rest - thousands * 1000;
+        if (v < 1000000000) return put_group(put_group(put_lead(p, millions), thousands), units);
+        // Ten digits: the first alone, and the last group's three bytes
+        // alone, so that the stores end with the text.
+        uint32_t first = millions / 1000;
+        p = put_group(put_group(put_lead(p, first), millions - first * 1000), thousands);
+        std::memcpy(p, &detail::decimal_triples.text[units], 3);
+        return p + 3;
     }
 }
 
