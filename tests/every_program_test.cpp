@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,28 @@ TEST(EveryProgram, HelpIsTheUsageLineThenEveryArgumentAndAnExample) {
         }
         EXPECT_NE(r.out.find("\nexample: "), std::string::npos);
         EXPECT_EQ(r.out.back(), '\n');
+    }
+}
+
+// The kernel override is read once a program reads or writes entries, after
+// it has its name: a table that does not exist is a usage error under that
+// name, and --help, which needs no kernels, still answers. The variable is
+// set here for the children and put back as it was after.
+TEST(EveryProgram, AnUnknownKernelTableIsReportedUnderTheProgramsName) {
+    std::vector<process_row> rows;
+    for (const short_run& run : short_runs) {
+        rows.push_back({run.program, run.args, run.in, "",
+                        run.program + ": CUEKIT_KERNELS=bogus: no such kernels (scalar, sse2, avx2 or avx512)\n", 2});
+        rows.push_back({run.program, {"--help"}, "", run_program(program_path(run.program), {"--help"}).out, "", 0});
+    }
+    const char* before = std::getenv("CUEKIT_KERNELS");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("CUEKIT_KERNELS", "bogus", 1);
+    expect_rows(rows);
+    if (before != nullptr) {
+        ::setenv("CUEKIT_KERNELS", saved.c_str(), 1);
+    } else {
+        ::unsetenv("CUEKIT_KERNELS");
     }
 }
 

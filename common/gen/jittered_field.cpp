@@ -148,22 +148,29 @@ __attribute__((target("avx2"))) void fill_near_texts_avx2(double scale, double o
 }
 
 // The same loop compiled for AVX2 where the kernels chosen for the reader are
-// the AVX2 ones or wider, so that CUEKIT_KERNELS picks this one too.
-bool use_avx2 = detail::active_kernels().level >= detail::kernel_level::avx2;
+// the AVX2 ones or wider, so that CUEKIT_KERNELS picks this one too. Asked at
+// the first use, not at start-up: a bad CUEKIT_KERNELS is then reported under
+// the program's name, and --help still answers.
+int use_avx2 = -1;  // -1: not asked yet
+
+bool wide() {
+    if (use_avx2 < 0) use_avx2 = detail::active_kernels().level >= detail::kernel_level::avx2;
+    return use_avx2 != 0;
+}
 
 }  // namespace
 
 void use_wide_near_values(bool allowed) { use_avx2 = allowed && detail::processor_runs(detail::avx2_kernels); }
 
-bool wide_near_values() { return use_avx2; }
+bool wide_near_values() { return wide(); }
 
 void jittered_field::near_texts(const int* draws, near_text* texts, int n) const {
-    if (use_avx2) return fill_near_texts_avx2(scale_, offset_, has_offset_, term_slack_, draws, nullptr, texts, n);
+    if (wide()) return fill_near_texts_avx2(scale_, offset_, has_offset_, term_slack_, draws, nullptr, texts, n);
     fill_near_texts_baseline(scale_, offset_, has_offset_, term_slack_, draws, nullptr, texts, n);
 }
 
 void jittered_field::near_texts(const int* draws, const double* offsets, near_text* texts, int n) const {
-    if (use_avx2) return fill_near_texts_avx2(scale_, 0.0, false, term_slack_, draws, offsets, texts, n);
+    if (wide()) return fill_near_texts_avx2(scale_, 0.0, false, term_slack_, draws, offsets, texts, n);
     fill_near_texts_baseline(scale_, 0.0, false, term_slack_, draws, offsets, texts, n);
 }
 
