@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "cuekit/script_entry.h"
-#include "canonical_fields.h"
+#include "canonical_ranges.h"
 #include "kind_table.h"
 
 namespace cuekit::cuestats {
@@ -90,26 +90,35 @@ struct script_figures {
         zx.add(e.zx);
         zy.add(e.zy);
     }
-    // A canonical line, its reals by key. Until finish(), the reals' ranges
-    // leave these out.
-    void add_canonical(std::int32_t kind, std::int32_t time, const canonical_values& v) {
+    // The kind and time of a canonical line; its other fields go into
+    // canonical_fields, whose ranges finish() merges.
+    void add_canonical(std::int32_t kind, std::int32_t time) {
         kinds.add(kind, time);
         this->time.add(time);
-        d.add(v.d);
-        x.add(v.x);
-        y.add(v.y);
-        flag.add(v.flag);
-        angle.add_key(v.angle);
-        zx.add_key(v.zx);
-        zy.add_key(v.zy);
         ++entries;
         ++canonical;
         ++keyed_;
     }
+    canonical_ranges canonical_fields;
+
     void finish() {
-        angle.merge_keys(keyed_);
-        zx.merge_keys(keyed_);
-        zy.merge_keys(keyed_);
+        if (keyed_ == 0) return;
+        const canonical_ranges& r = canonical_fields;
+        using f = canonical_ranges::field;
+        int_range* integers[] = {&d, &x, &y, &flag};
+        const f integer_fields[] = {f::d, f::x, f::y, f::flag};
+        for (int i = 0; i < 4; ++i) {
+            integers[i]->add(static_cast<std::int32_t>(r.lowest[integer_fields[i]] / 2));
+            integers[i]->add(static_cast<std::int32_t>(r.highest[integer_fields[i]] / 2));
+        }
+        real_range* reals[] = {&angle, &zx, &zy};
+        const f real_fields[] = {f::angle, f::zx, f::zy};
+        for (int i = 0; i < 3; ++i) {
+            reals[i]->add_key(r.lowest[real_fields[i]]);
+            reals[i]->add_key(r.highest[real_fields[i]]);
+            reals[i]->merge_keys(keyed_);
+        }
+        canonical_fields.clear();
         keyed_ = 0;
     }
 
@@ -119,7 +128,7 @@ struct script_figures {
     std::uint32_t period() const { return span() + 25u; }
 
 private:
-    std::uint64_t keyed_ = 0;
+    std::uint64_t keyed_ = 0;  // canonical lines in canonical_fields
 
     void add_integers(const script_entry& e) {
         kinds.add(e.kind, e.time);

@@ -1,5 +1,6 @@
 // cuestats' conversion of the fields of a canonical line, held to strtol and
-// strtod on random lines in the written form and on the extremes of each field.
+// strtod on random lines in the written form and on the extremes of each field,
+// and its vector ranges of those fields held to the plain ones.
 
 #include <gtest/gtest.h>
 
@@ -7,19 +8,22 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "canonical_fields.h"
+#include "canonical_ranges.h"
 #include "script_figures.h"
 
 namespace {
 
 using cuekit::cuestats::canonical_values;
 
-// An integer's text as printf("%d") writes it, of 1 to 10 digits.
-std::string integer_text(std::mt19937_64& random) {
-    int digits = static_cast<int>(random() % 10) + 1;
+// An integer's text as printf("%d") writes it, of 1 to most_digits (at most 10) digits.
+std::string integer_text(std::mt19937_64& random, int most_digits = 10) {
+    int digits = static_cast<int>(random() % most_digits) + 1;
     std::int64_t v = static_cast<std::int64_t>(random() % 10000000000ull);
     for (int i = digits; i < 10; ++i) v /= 10;
     if (random() % 2) v = -v;
@@ -28,8 +32,8 @@ std::string integer_text(std::mt19937_64& random) {
 }
 
 // A real's text in the written form: -?(0|[1-9][0-9]{0,8}) '.' six digits.
-std::string real_text(std::mt19937_64& random) {
-    int digits = static_cast<int>(random() % 9) + 1;
+std::string real_text(std::mt19937_64& random, int most_digits = 9) {
+    int digits = static_cast<int>(random() % most_digits) + 1;
     std::uint64_t whole = random() % 1000000000;
     for (int i = digits; i < 9; ++i) whole /= 10;
     char text[40];
@@ -95,6 +99,46 @@ TEST(CanonicalFields, ExtremesOfEachField) {
         "1 2 3 4 5 0.000001 -0.000001 100000000.000000 -1\n",
     };
     for (const char* line : lines) expect_fields(line, random);
+}
+
+// Runs of random canonical lines, as the reader hands them over, with the
+// buffer's readable slack after them: the AVX-512 ranges must be the plain
+// ones. Each run mixes short lines (whose fields after the time fit the 64
+// bytes the vector looks at), long ones, and lines with the nine- and
+// ten-digit runs that take the plain way inside the vector kernel.
+TEST(CanonicalRanges, VectorRangesAreThePlainOnes) {
+    if (!cuekit::cuestats::processor_runs_avx512_ranges()) GTEST_SKIP() << "not run: this processor lacks AVX-512 VBMI2";
+    std::mt19937_64 random(7);
+    for (int n = 0; n < 20000; ++n) {
+        std::string text;
+        std::vector<cuekit::canonical_run::line> lines;
+        std::size_t count = random() % cuekit::canonical_run::capacity + 1;
+        for (std::size_t k = 0; k < count; ++k) {
+            int most = random() % 8 == 0 ? 10 : static_cast<int>(random() % 4) + 1;
+            std::string kind = integer_text(random, most), time = integer_text(random, most);
+            std::string line = kind + " " + time;
+            for (int f = 0; f < 3; ++f) line += " " + integer_text(random, most);
+            for (int f = 0; f < 3; ++f) line += " " + (random() % 16 == 0 ? std::string("-0.000000") : real_text(random, most < 9 ? most : 9));
+            line += " " + integer_text(random, most) + "\n";
+            auto begin = static_cast<std::uint32_t>(text.size());
+            lines.push_back({0, 0, static_cast<std::uint32_t>(begin + kind.size() + 1),
+                             static_cast<std::uint32_t>(begin + kind.size() + 1 + time.size()),
+                             static_cast<std::uint32_t>(begin + line.size())});
+            text += line;
+        }
+        for (std::size_t i = 0; i < cuekit::input_stream::slack + 1; ++i) text += "0123456789 -.\n"[random() % 14];
+        auto run = std::make_unique<cuekit::canonical_run>();
+        run->begin = text.data();
+        run->count = count;
+        std::copy(lines.begin(), lines.end(), run->lines);
+        cuekit::cuestats::canonical_ranges plain, vector;
+        cuekit::cuestats::canonical_run_ranges_plain(*run, plain);
+        cuekit::cuestats::canonical_run_ranges_avx512(*run, vector);
+        for (int f = 0; f < cuekit::cuestats::canonical_ranges::fields; ++f) {
+            ASSERT_EQ(vector.lowest[f], plain.lowest[f]) << "field " << f << " of the run\n" << text.substr(0, lines.back().end);
+            ASSERT_EQ(vector.highest[f], plain.highest[f]) << "field " << f << " of the run\n" << text.substr(0, lines.back().end);
+        }
+    }
 }
 
 }  // namespace

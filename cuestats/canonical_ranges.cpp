@@ -1,0 +1,25 @@
+#include "canonical_ranges.h"
+
+#include "kernels/dispatch.h"
+
+namespace cuekit::cuestats {
+
+void canonical_run_ranges_plain(const canonical_run& run, canonical_ranges& ranges) {
+    for (std::size_t k = 0; k < run.count; ++k) {
+        canonical_values v;
+        canonical_line_fields(run.begin + run.lines[k].time_end, v);
+        ranges.add(v);
+    }
+}
+
+bool processor_runs_avx512_ranges() {
+    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
+           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
+}
+
+run_ranges chosen_run_ranges() {
+    bool wide = detail::active_kernels().level == detail::kernel_level::avx512 && processor_runs_avx512_ranges();
+    return wide ? canonical_run_ranges_avx512 : canonical_run_ranges_plain;
+}
+
+}  // namespace cuekit::cuestats

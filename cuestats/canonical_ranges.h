@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "canonical_fields.h"
+#include "cuekit/entry_reader.h"
+
+namespace cuekit::cuestats {
+
+// The lowest and highest of the fields after the time over the lines of
+// canonical runs, as keys that order as the values do: twice the value for an
+// integer, and micro_key_value's key for a real.
+struct canonical_ranges {
+    enum field { d, x, y, angle, zx, zy, flag, fields };
+    std::int64_t lowest[fields];
+    std::int64_t highest[fields];
+
+    canonical_ranges() { clear(); }
+    void clear() {
+        for (int f = 0; f < fields; ++f) {
+            lowest[f] = INT64_MAX;
+            highest[f] = INT64_MIN;
+        }
+    }
+    void add(const canonical_values& v) {
+        const std::int64_t keys[fields] = {2 * std::int64_t{v.d}, 2 * std::int64_t{v.x}, 2 * std::int64_t{v.y}, v.angle,
+                                           v.zx, v.zy, 2 * std::int64_t{v.flag}};
+        for (int f = 0; f < fields; ++f) {
+            lowest[f] = keys[f] < lowest[f] ? keys[f] : lowest[f];
+            highest[f] = keys[f] > highest[f] ? keys[f] : highest[f];
+        }
+    }
+};
+
+// Adds the fields of the lines of a run to the ranges.
+using run_ranges = void (*)(const canonical_run& run, canonical_ranges& ranges);
+
+// Line by line with canonical_line_fields: the plain way, and that of
+// processors without AVX-512.
+void canonical_run_ranges_plain(const canonical_run& run, canonical_ranges& ranges);
+
+// With AVX-512 (BW, VBMI and VBMI2, and BMI2): each line's fields taken apart
+// and summed in one vector, the ranges kept in another.
+void canonical_run_ranges_avx512(const canonical_run& run, canonical_ranges& ranges);
+bool processor_runs_avx512_ranges();
+
+// The AVX-512 way where the reader's kernel table is the AVX-512 one (so
+// CUEKIT_KERNELS chooses for both), else the plain way.
+run_ranges chosen_run_ranges();
+
+}  // namespace cuekit::cuestats
