@@ -18,8 +18,10 @@ bool processor_runs_avx512_ranges() {
 }
 
 run_ranges chosen_run_ranges() {
-    bool wide = detail::active_kernels().level == detail::kernel_level::avx512 && processor_runs_avx512_ranges();
-    return wide ? canonical_run_ranges_avx512 : canonical_run_ranges_plain;
+    detail::kernel_level level = detail::active_kernels().level;
+    if (level == detail::kernel_level::avx512 && processor_runs_avx512_ranges()) return canonical_run_ranges_avx512;
+    if (level >= detail::kernel_level::avx2) return canonical_run_ranges_avx2;
+    return canonical_run_ranges_plain;
 }
 
 }  // namespace cuekit::cuestats

@@ -37,16 +37,21 @@ struct canonical_ranges {
 using run_ranges = void (*)(const canonical_run& run, canonical_ranges& ranges);
 
 // Line by line with canonical_line_fields: the plain way, and that of
-// processors without AVX-512.
+// processors without AVX2.
 void canonical_run_ranges_plain(const canonical_run& run, canonical_ranges& ranges);
+
+// With AVX2 (and BMI1, BMI2): four fields at a time in one vector, the ranges
+// kept in two others.
+void canonical_run_ranges_avx2(const canonical_run& run, canonical_ranges& ranges);
 
 // With AVX-512 (BW, VBMI and VBMI2, and BMI2): each line's fields taken apart
 // and summed in one vector, the ranges kept in another.
 void canonical_run_ranges_avx512(const canonical_run& run, canonical_ranges& ranges);
 bool processor_runs_avx512_ranges();
 
-// The AVX-512 way where the reader's kernel table is the AVX-512 one (so
-// CUEKIT_KERNELS chooses for both), else the plain way.
+// The widest way that the reader's kernel table allows (so CUEKIT_KERNELS
+// chooses for both): AVX-512 with the AVX-512 table, AVX2 with the AVX2 one,
+// else the plain way.
 run_ranges chosen_run_ranges();
 
 }  // namespace cuekit::cuestats

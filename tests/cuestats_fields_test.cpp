@@ -15,6 +15,7 @@
 
 #include "canonical_fields.h"
 #include "canonical_ranges.h"
+#include "kernels/dispatch.h"
 #include "script_figures.h"
 
 namespace {
@@ -102,12 +103,24 @@ TEST(CanonicalFields, ExtremesOfEachField) {
 }
 
 // Runs of random canonical lines, as the reader hands them over, with the
-// buffer's readable slack after them: the AVX-512 ranges must be the plain
-// ones. Each run mixes short lines (whose fields after the time fit the 64
-// bytes the vector looks at), long ones, and lines with the nine- and
-// ten-digit runs that take the plain way inside the vector kernel.
+// buffer's readable slack after them: the AVX2 and AVX-512 ranges must be the
+// plain ones. Each run mixes short lines (whose fields after the time fit the 64
+// bytes the vectors look at), long ones, and lines with the fields of more than
+// eight bytes that take the plain way inside the vector kernels.
 TEST(CanonicalRanges, VectorRangesAreThePlainOnes) {
-    if (!cuekit::cuestats::processor_runs_avx512_ranges()) GTEST_SKIP() << "not run: this processor lacks AVX-512 VBMI2";
+    using cuekit::cuestats::canonical_ranges;
+    struct way {
+        const char* name;
+        bool runs;
+        cuekit::cuestats::run_ranges ranges;
+    };
+    const way ways[] = {
+        {"avx2", cuekit::detail::processor_runs(cuekit::detail::avx2_kernels), cuekit::cuestats::canonical_run_ranges_avx2},
+        {"avx512", cuekit::cuestats::processor_runs_avx512_ranges(), cuekit::cuestats::canonical_run_ranges_avx512},
+    };
+    for (const way& w : ways) {
+        if (!w.runs) std::printf("not run: the %s ranges (this processor lacks what they need)\n", w.name);
+    }
     std::mt19937_64 random(7);
     for (int n = 0; n < 20000; ++n) {
         std::string text;
@@ -131,12 +144,18 @@ TEST(CanonicalRanges, VectorRangesAreThePlainOnes) {
         run->begin = text.data();
         run->count = count;
         std::copy(lines.begin(), lines.end(), run->lines);
-        cuekit::cuestats::canonical_ranges plain, vector;
+        canonical_ranges plain;
         cuekit::cuestats::canonical_run_ranges_plain(*run, plain);
-        cuekit::cuestats::canonical_run_ranges_avx512(*run, vector);
-        for (int f = 0; f < cuekit::cuestats::canonical_ranges::fields; ++f) {
-            ASSERT_EQ(vector.lowest[f], plain.lowest[f]) << "field " << f << " of the run\n" << text.substr(0, lines.back().end);
-            ASSERT_EQ(vector.highest[f], plain.highest[f]) << "field " << f << " of the run\n" << text.substr(0, lines.back().end);
+        for (const way& w : ways) {
+            if (!w.runs) continue;
+            canonical_ranges vector;
+            w.ranges(*run, vector);
+            for (int f = 0; f < canonical_ranges::fields; ++f) {
+                ASSERT_EQ(vector.lowest[f], plain.lowest[f])
+                    << w.name << ", field " << f << " of the run\n" << text.substr(0, lines.back().end);
+                ASSERT_EQ(vector.highest[f], plain.highest[f])
+                    << w.name << ", field " << f << " of the run\n" << text.substr(0, lines.back().end);
+            }
         }
     }
 }
