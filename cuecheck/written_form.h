@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cuekit/entry_writer.h"
+#include "read/numbers/word_scan.h"
 
 namespace cuekit::cuecheck {
 
@@ -43,6 +44,35 @@ inline bool is_written_real(const char* text, std::size_t length, double value) 
     char printed[max_real_text];
     char* end = format_real(printed, value);
     return static_cast<std::size_t>(end - printed) == length && std::memcmp(printed, text, length) == 0;
+}
+
+// The same for a token that the reader's conversion took whole, for the
+// entries of the split: a sign and digits for an integer, fscanf's whole
+// grammar of reals for a real. That leaves a few tests of bytes; the real's go
+// a word at a time, reading up to 8 bytes past the token, which the window's
+// slack allows. (Made without a branch, they measured no faster.)
+
+// An integer token is [+-]?[0-9]+: written unless it has a plus, a leading
+// zero or is "-0".
+inline bool is_written_int_token(const char* text, std::size_t length) {
+    std::size_t i = text[0] == '-';
+    return text[0] != '+' && (text[i] != '0' || length == 1);
+}
+
+// A real token with a point, six digits after it and one to eight before it
+// (after a minus) has "%f"'s shape, no exponent, and converts back to itself;
+// longer whole parts are left to is_written_real.
+inline bool is_written_real_token(const char* text, std::size_t length, double value) {
+    std::size_t i = text[0] == '-';
+    if (length < i + 8) return false;
+    std::size_t whole = length - 7 - i;
+    // The point, the six decimals and the byte after them.
+    std::uint64_t tail = detail::load_word(text + length - 7);
+    if ((tail & 0xFF) != '.' || (detail::non_digit_bytes(tail) & 0x0080808080808000) != 0) return false;
+    if (whole > 8) return is_written_real(text, length, value);
+    std::uint64_t whole_flags = 0x8080808080808080 >> (8 * (8 - whole));
+    if ((detail::non_digit_bytes(detail::load_word(text + i)) & whole_flags) != 0) return false;
+    return text[i] != '0' || whole == 1;
 }
 
 }  // namespace cuekit::cuecheck
