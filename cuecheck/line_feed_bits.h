@@ -31,10 +31,14 @@ public:
     }
 
 private:
-    // The bits of the words that stand for bytes [0, n).
-    static std::uint64_t below_low(unsigned n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+    // The bits of the words that stand for bytes [0, n), without a branch:
+    // the ends of entries fall anywhere.
+    static std::uint64_t below_low(unsigned n) {
+        return ((std::uint64_t{1} << (n & 63)) - 1) | -static_cast<std::uint64_t>(n >= 64);
+    }
     static std::uint64_t below_high(unsigned n) {
-        return n <= 64 ? 0 : n >= 128 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n - 64)) - 1;
+        return (((std::uint64_t{1} << (n & 63)) - 1) | -static_cast<std::uint64_t>(n >= 128)) &
+               -static_cast<std::uint64_t>(n > 64);
     }
 
     std::uint64_t low_;

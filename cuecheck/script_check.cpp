@@ -135,13 +135,16 @@ private:
         std::uint64_t counts[warning_kinds] = {};
         script_entry e;
         while (end - p >= split_room && (taken == 0 || canonical_skips_ != 0)) {
-            if (!split_and_convert(p, e)) {
+            const char* following = split_and_convert(p, e);
+            if (following == nullptr) {
                 refused_at_ = c_.offset() + static_cast<std::uint64_t>(p - c_.data());
                 break;
             }
             const line_feed_bits feeds(p);
             const unsigned entry_end = spans_.end(8);
-            const unsigned next = spans_.next();
+            // Where the next entry starts comes back in a register: the next
+            // split waits for it.
+            const auto next = static_cast<std::size_t>(following - p);
             const bool several = feeds.any_in(0, entry_end);
             const unsigned integers = 6 - (is_written_int_token(p + spans_.begin(0), token_length(0)) +
                                            is_written_int_token(p + spans_.begin(1), token_length(1)) +
@@ -166,14 +169,14 @@ private:
             counts[static_cast<int>(warning_kind::real_form)] += reals;
             if (taken++ != 0) --canonical_skips_;
             last_end = p + entry_end;
-            if (next >= detail::split_reach) {
+            if (next >= detail::split_reach) [[unlikely]] {
                 // The blanks after the entry run past the split's reach: the
                 // skip before the next entry goes over them.
                 p = last_end;
                 break;
             }
-            shared = !feeds.any_in(entry_end, next);
-            p += next;
+            shared = !feeds.any_in(entry_end, static_cast<unsigned>(next));
+            p = following;
         }
         if (taken == 0) return false;
         // The lines, counted once for all the entries: the last entry's line
@@ -194,10 +197,14 @@ private:
 
     // The reader's split and conversion of the entry at p, as it reads one:
     // what the vector conversion refuses the word scans of the same split may
-    // still take.
-    bool split_and_convert(const char* p, script_entry& e) {
-        if (kernels_.split_and_convert(p, spans_, e) != nullptr) return true;
-        return spans_.count >= 18 && kernels_.vector_numbers && detail::convert_entry_numbers_by_words(p, spans_, e);
+    // still take. Where the entry after it starts, or null when not taken.
+    const char* split_and_convert(const char* p, script_entry& e) {
+        if (const char* next = kernels_.split_and_convert(p, spans_, e); next != nullptr) [[likely]]
+            return next;
+        if (spans_.count >= 18 && kernels_.vector_numbers && detail::convert_entry_numbers_by_words(p, spans_, e)) {
+            return detail::next_entry(p, spans_.next(), spans_);
+        }
+        return nullptr;
     }
     std::size_t token_length(int i) const { return spans_.end(i) - spans_.begin(i); }
 
