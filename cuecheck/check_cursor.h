@@ -165,6 +165,13 @@ public:
         line_ += lines;
         line_start_ = in_.offset_of(p_);
     }
+    // Moving past entries that the split took: to `to`, over `lines` line
+    // feeds, the last of them just before `line_start` (null when none).
+    void advance(const char* to, std::uint64_t lines, const char* line_start) {
+        p_ = to;
+        line_ += lines;
+        if (line_start != nullptr) line_start_ = in_.offset_of(line_start);
+    }
     // Makes at least n bytes available from the cursor on, where the input has them.
     void ensure(std::size_t n) {
         if (static_cast<std::size_t>(end_ - p_) >= n || in_.at_end()) return;

@@ -24,6 +24,12 @@ public:
     bool shows(warning_kind kind, int pending) const {
         return given_[static_cast<int>(kind)] + static_cast<std::uint64_t>(pending) < shown_per_kind;
     }
+    // Warnings of a kind past its limit (shows() is false for it), counted
+    // only, n at once: what warning() would do with each of them.
+    void count_unshown(warning_kind kind, std::uint64_t n) {
+        warnings_ += n;
+        given_[static_cast<int>(kind)] += n;
+    }
     // A warning; its message is written only when shows() said so.
     void warning(warning_kind kind, const text_position& at, const char* message);
     void error(const text_position& at, const char* message);

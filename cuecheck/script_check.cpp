@@ -8,9 +8,12 @@
 #include "cuekit/entry_writer.h"
 #include "cuekit/script_entry.h"
 #include "kernels/dispatch.h"
+#include "line_feed_bits.h"
 #include "read/canonical_run.h"
+#include "read/numbers/entry_numbers.h"
 #include "read/numbers/number_scanner.h"
 #include "read/quoted_text.h"
+#include "read/token_split.h"
 #include "written_form.h"
 
 namespace cuekit::cuecheck {
@@ -28,6 +31,10 @@ using detail::scan_result;
 constexpr std::size_t window = std::size_t{64} << 10;
 constexpr unsigned misses_before_skipping = 4;
 constexpr unsigned skipped_after_misses = 255;
+
+// What the token split needs after an entry's start: it reads 128 bytes, of
+// which the stream's '\0' and slack cover the last 64.
+constexpr std::ptrdiff_t split_room = 64;
 
 bool is_integer_field(int field) { return field < 5 || field == 8; }
 
@@ -50,7 +57,8 @@ struct pending_warning {
 
 class script_checker {
 public:
-    script_checker(input_stream& in, problem_report& report) : c_(in), report_(report) {}
+    script_checker(input_stream& in, problem_report& report, check_ways ways, const detail::kernel_set& kernels)
+        : c_(in), report_(report), kernels_(kernels), split_entries_(ways == check_ways::all) {}
 
     std::uint64_t run() {
         for (;;) {
@@ -59,6 +67,7 @@ public:
                 break;
             }
             if (read_canonical_lines()) continue;
+            if (read_split_entries()) continue;
             if (!read_entry()) {
                 if (read_error_) break;
                 c_.skip_line();
@@ -81,7 +90,7 @@ private:
         }
         c_.ensure(window);
         const char* p = c_.data();
-        std::size_t n = match_run_(p, c_.window_end(), run_.lines, canonical_run::capacity);
+        std::size_t n = kernels_.match_run(p, c_.window_end(), run_.lines, canonical_run::capacity);
         if (n == 0) {
             if (++canonical_misses_ >= misses_before_skipping) canonical_skips_ = skipped_after_misses;
             return false;
@@ -100,6 +109,116 @@ private:
         previous_.valid = false;
         split_.valid = false;
         return true;
+    }
+
+    // Entries as the reader's own kernels split and convert them, many at a
+    // time. Such an entry reads in full, token by token, exactly as the rules
+    // read it, so only its layout and the form of its numbers are left to
+    // judge. It is taken only where none of its warnings is one to show (those
+    // are worded and placed by read_entry) and where it does not start right
+    // at the end of the number before, which read_entry would record as a
+    // number read as two. The first entry not taken is left to read_entry;
+    // after the first, each entry taken stands for one whose canonical line
+    // would not have been looked for, so the canonical lines are looked for
+    // when the skips run out, as before every entry of read_entry.
+    bool read_split_entries() {
+        if (!split_entries_) return false;
+        if (c_.offset() == refused_at_ || (previous_.valid && previous_.end_offset == c_.offset())) return false;
+        c_.ensure(window);
+        const char* p = c_.data();
+        const char* const end = c_.window_end();
+        const unsigned quiet = quiet_kinds();
+        const char* const first = p;
+        const char* last_end = p;  // where the last entry taken ends
+        bool shared = last_entry_line_ == c_.line();
+        std::uint64_t taken = 0;
+        std::uint64_t counts[warning_kinds] = {};
+        script_entry e;
+        while (end - p >= split_room && (taken == 0 || canonical_skips_ != 0)) {
+            const char* following = split_and_convert(p, e);
+            if (following == nullptr) {
+                refused_at_ = c_.offset() + static_cast<std::uint64_t>(p - c_.data());
+                break;
+            }
+            const line_feed_bits feeds(p);
+            const unsigned entry_end = spans_.end(8);
+            // Where the next entry starts comes back in a register: the next
+            // split waits for it.
+            const auto next = static_cast<std::size_t>(following - p);
+            const bool several = feeds.any_in(0, entry_end);
+            const unsigned integers = 6 - (is_written_int_token(p + spans_.begin(0), token_length(0)) +
+                                           is_written_int_token(p + spans_.begin(1), token_length(1)) +
+                                           is_written_int_token(p + spans_.begin(2), token_length(2)) +
+                                           is_written_int_token(p + spans_.begin(3), token_length(3)) +
+                                           is_written_int_token(p + spans_.begin(4), token_length(4)) +
+                                           is_written_int_token(p + spans_.begin(8), token_length(8)));
+            const unsigned reals = 3 - (is_written_real_token(p + spans_.begin(5), token_length(5), e.angle) +
+                                        is_written_real_token(p + spans_.begin(6), token_length(6), e.zx) +
+                                        is_written_real_token(p + spans_.begin(7), token_length(7), e.zy));
+            const unsigned kinds = kind_bit(warning_kind::several_lines, several) |
+                                   kind_bit(warning_kind::shared_line, shared) |
+                                   kind_bit(warning_kind::integer_form, integers != 0) |
+                                   kind_bit(warning_kind::real_form, reals != 0);
+            if ((kinds & ~quiet) != 0) {
+                refused_at_ = c_.offset() + static_cast<std::uint64_t>(p - c_.data());
+                break;
+            }
+            counts[static_cast<int>(warning_kind::several_lines)] += several;
+            counts[static_cast<int>(warning_kind::shared_line)] += shared;
+            counts[static_cast<int>(warning_kind::integer_form)] += integers;
+            counts[static_cast<int>(warning_kind::real_form)] += reals;
+            if (taken++ != 0) --canonical_skips_;
+            last_end = p + entry_end;
+            if (next >= detail::split_reach) [[unlikely]] {
+                // The blanks after the entry run past the split's reach: the
+                // skip before the next entry goes over them.
+                p = last_end;
+                break;
+            }
+            shared = !feeds.any_in(entry_end, static_cast<unsigned>(next));
+            p = following;
+        }
+        if (taken == 0) return false;
+        // The lines, counted once for all the entries: the last entry's line
+        // is that of its end, which no line feed comes between.
+        std::uint64_t to_last = kernels_.count_newlines(first, last_end);
+        std::uint64_t lines = to_last + kernels_.count_newlines(last_end, p);
+        const void* feed = lines == 0 ? nullptr : memrchr(first, '\n', static_cast<std::size_t>(p - first));
+        last_entry_line_ = c_.line() + to_last;
+        c_.advance(p, lines, feed == nullptr ? nullptr : static_cast<const char*>(feed) + 1);
+        entry_number_ += taken;
+        entries_ += taken;
+        previous_.valid = false;
+        for (int k = 0; k < warning_kinds; ++k) {
+            if (counts[k] != 0) report_.count_unshown(static_cast<warning_kind>(k), counts[k]);
+        }
+        return true;
+    }
+
+    // The reader's split and conversion of the entry at p, as it reads one:
+    // what the vector conversion refuses the word scans of the same split may
+    // still take. Where the entry after it starts, or null when not taken.
+    const char* split_and_convert(const char* p, script_entry& e) {
+        if (const char* next = kernels_.split_and_convert(p, spans_, e); next != nullptr) [[likely]]
+            return next;
+        if (spans_.count >= 18 && kernels_.vector_numbers && detail::convert_entry_numbers_by_words(p, spans_, e)) {
+            return detail::next_entry(p, spans_.next(), spans_);
+        }
+        return nullptr;
+    }
+    std::size_t token_length(int i) const { return spans_.end(i) - spans_.begin(i); }
+
+    // The kinds of warning, a bit each, of which no more are shown.
+    unsigned quiet_kinds() const {
+        unsigned quiet = 0;
+        for (int k = 0; k < warning_kinds; ++k) {
+            auto kind = static_cast<warning_kind>(k);
+            quiet |= kind_bit(kind, !report_.shows(kind, 0));
+        }
+        return quiet;
+    }
+    static unsigned kind_bit(warning_kind kind, bool present) {
+        return static_cast<unsigned>(present) << static_cast<int>(kind);
     }
 
     token_text& token() { return tokens_[current_]; }
@@ -313,15 +432,24 @@ private:
     unsigned canonical_misses_ = 0;
     unsigned canonical_skips_ = 0;
     canonical_run run_;
-    // The run matcher of the reader's own kernels.
-    decltype(detail::kernel_set::match_run) match_run_ = detail::active_kernels().match_run;
+    // The reader's own kernels: the canonical run matcher, the split and
+    // conversion, the line count.
+    const detail::kernel_set& kernels_;
+    bool split_entries_;
+    std::uint64_t refused_at_ = ~std::uint64_t{0};  // where the split last took no entry
+    detail::token_spans spans_;
 };
 
 }  // namespace
 
-std::uint64_t check_script(input_stream& in, problem_report& report) {
-    script_checker checker(in, report);
+std::uint64_t check_script(input_stream& in, problem_report& report, check_ways ways,
+                           const detail::kernel_set& kernels) {
+    script_checker checker(in, report, ways, kernels);
     return checker.run();
+}
+
+std::uint64_t check_script(input_stream& in, problem_report& report, check_ways ways) {
+    return check_script(in, report, ways, detail::active_kernels());
 }
 
 }  // namespace cuekit::cuecheck

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cuekit/entry_writer.h"
+#include "read/numbers/word_scan.h"
 
 namespace cuekit::cuecheck {
 
@@ -43,6 +44,42 @@ inline bool is_written_real(const char* text, std::size_t length, double value) 
     char printed[max_real_text];
     char* end = format_real(printed, value);
     return static_cast<std::size_t>(end - printed) == length && std::memcmp(printed, text, length) == 0;
+}
+
+// The same for a token that the reader's conversion took whole, for the
+// entries of the split: a sign and digits for an integer, fscanf's whole
+// grammar of reals for a real. That leaves a few tests of bytes, made without
+// a branch: in messy text their outcomes follow no pattern, and as branches
+// they were mispredicted three times an entry. The real's go a word at a
+// time, reading up to 8 bytes past the token, which the window's slack allows.
+
+// An integer token is [+-]?[0-9]+: written unless it has a plus, a leading
+// zero or is "-0".
+inline bool is_written_int_token(const char* text, std::size_t length) {
+    std::size_t i = text[0] == '-';
+    return (text[0] != '+') & ((text[i] != '0') | (length == 1));
+}
+
+// A real token with a point, six digits after it and one to eight before it
+// (after a minus) has "%f"'s shape, no exponent, and converts back to itself;
+// longer whole parts are left to is_written_real.
+inline bool is_written_real_token(const char* text, std::size_t length, double value) {
+    std::size_t i = text[0] == '-';
+    // All-ones when the token is long enough for a digit, the point and six
+    // decimals; a shorter one is tested at its start instead, so that no load
+    // starts before it.
+    std::uint64_t long_enough = -static_cast<std::uint64_t>(length >= i + 8);
+    // The point, the six decimals and the byte after them.
+    std::uint64_t tail = detail::load_word(text + ((length - 7) & long_enough));
+    std::uint64_t decimals = ((tail & 0xFF) ^ '.') | (detail::non_digit_bytes(tail) & 0x0080808080808000);
+    std::uint64_t shape = long_enough & -static_cast<std::uint64_t>(decimals == 0);
+    std::uint64_t whole = ((length - 7 - i) & long_enough) | (1 & ~long_enough);
+    if ((shape & -static_cast<std::uint64_t>(whole > 8)) != 0) [[unlikely]]
+        return is_written_real(text, length, value);
+    std::uint64_t whole_flags = 0x8080808080808080 >> (8 * (8 - (whole < 8 ? whole : 8)));
+    std::uint64_t digits = detail::non_digit_bytes(detail::load_word(text + i)) & whole_flags;
+    return (shape & -static_cast<std::uint64_t>(digits == 0) &
+            -static_cast<std::uint64_t>((text[i] != '0') | (whole == 1))) != 0;
 }
 
 }  // namespace cuekit::cuecheck

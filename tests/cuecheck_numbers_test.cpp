@@ -58,8 +58,9 @@ std::string random_decimal(std::mt19937_64& random) {
     return t;
 }
 
-// The quick conversions against strtod and strtol, and the written form
-// against printf, on random numbers of the shapes they take.
+// The quick conversions against strtod and strtol, and the written forms (the
+// careful path's and the split's) against printf, on random numbers of the
+// shapes they take.
 TEST(CuecheckNumbers, QuickConversionsAndWrittenFormsAgreeWithTheCLibrary) {
     std::mt19937_64 random(7);
     int quick_reals = 0, quick_ints = 0;
@@ -78,6 +79,8 @@ TEST(CuecheckNumbers, QuickConversionsAndWrittenFormsAgreeWithTheCLibrary) {
             std::snprintf(printed, sizeof printed, "%f", expected);
             const cuekit::cuecheck::token_text& text = as_real.text;
             ASSERT_EQ(cuekit::cuecheck::is_written_real(text.bytes, text.length, value), token == printed) << token;
+            // The split's test of a token already converted, which reads past it.
+            ASSERT_EQ(cuekit::cuecheck::is_written_real_token(text.bytes, text.length, value), token == printed) << token;
         }
         // Its digits as an integer.
         token.erase(std::remove(token.begin(), token.end(), '.'), token.end());
@@ -92,6 +95,8 @@ TEST(CuecheckNumbers, QuickConversionsAndWrittenFormsAgreeWithTheCLibrary) {
                 ASSERT_EQ(integer, expected) << token;
                 const cuekit::cuecheck::token_text& text = as_integer.text;
                 ASSERT_EQ(cuekit::cuecheck::is_written_int(text.bytes, text.length), token == std::to_string(expected)) << token;
+                ASSERT_EQ(cuekit::cuecheck::is_written_int_token(text.bytes, text.length), token == std::to_string(expected))
+                    << token;
             } else {
                 // Refused only beyond its reach: out of range, or more than 15 digits.
                 std::size_t digits = token.size() - (token[0] == '-' || token[0] == '+');
