@@ -3,7 +3,9 @@
 
 #include "orbit_line.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 
@@ -68,6 +70,25 @@ constexpr double round_to_integer = 0x1.8p52;
     near_y = radius * (s * s_sign) * valid;
 }
 
+// The near position and whether it settles the truncations, as
+// position_of decides; where it does not, 0.0 is converted in its place, so
+// that every conversion takes a value in range.
+[[gnu::always_inline]] inline void settled_position(double theta, int32_t& x, int32_t& y) {
+    double near_x, near_y;
+    near_position(theta, near_x, near_y);
+    bool settled = detail::settles_truncation(near_x) & detail::settles_truncation(near_y);
+    uint64_t keep = 0 - static_cast<uint64_t>(settled);
+    near_x = std::bit_cast<double>(std::bit_cast<uint64_t>(near_x) & keep);
+    near_y = std::bit_cast<double>(std::bit_cast<uint64_t>(near_y) & keep);
+    auto settled_x = static_cast<int32_t>(near_x);
+    x = settled ? settled_x : unsettled_x;
+    y = static_cast<int32_t>(near_y);
+}
+
+void settled_positions_baseline(const double* theta, int32_t* x, int32_t* y, int n) {
+    for (int i = 0; i < n; ++i) settled_position(theta[i], x[i], y[i]);
+}
+
 void near_positions_baseline(const double* theta, double* near_x, double* near_y, int n) {
     for (int i = 0; i < n; ++i) near_position(theta[i], near_x[i], near_y[i]);
 }
@@ -76,6 +97,10 @@ void near_positions_baseline(const double* theta, double* near_x, double* near_y
 // The same loop with twice the lanes; without fused multiply-adds it gives the same doubles.
 __attribute__((target("avx2"))) void near_positions_avx2(const double* theta, double* near_x, double* near_y, int n) {
     for (int i = 0; i < n; ++i) near_position(theta[i], near_x[i], near_y[i]);
+}
+
+__attribute__((target("avx2"))) void settled_positions_avx2(const double* theta, int32_t* x, int32_t* y, int n) {
+    for (int i = 0; i < n; ++i) settled_position(theta[i], x[i], y[i]);
 }
 #endif
 
@@ -86,6 +111,13 @@ void near_positions(const double* theta, double* near_x, double* near_y, int n) 
     if (wide_near_values()) return near_positions_avx2(theta, near_x, near_y, n);
 #endif
     near_positions_baseline(theta, near_x, near_y, n);
+}
+
+void settled_positions(const double* theta, int32_t* x, int32_t* y, int n) {
+#if defined(__x86_64__)
+    if (wide_near_values()) return settled_positions_avx2(theta, x, y, n);
+#endif
+    settled_positions_baseline(theta, x, y, n);
 }
 
 }  // namespace cuekit::orbitgen

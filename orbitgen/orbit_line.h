@@ -41,17 +41,24 @@ orbit_position exact_position_of(double theta);
 void near_positions(const double* theta, double* near_x, double* near_y, int n);
 inline constexpr double near_position_error = 1e-13;
 
+// The positions of n arm angles where the near values settle them, as
+// position_of takes them, in the same vectorized loop: x[i] and y[i], or
+// unsettled_x in x[i] where libm's values must decide (exact_position_of).
+inline constexpr int32_t unsettled_x = INT32_MIN;
+void settled_positions(const double* theta, int32_t* x, int32_t* y, int n);
+
 namespace detail {
 
 // Whether v, within near_position_error of a value, settles that value's
 // truncation toward zero: truncation only changes at the integers other than
 // 0, so it is settled unless one of them lies within the margin, a hundred
 // times the error. NaN never is.
+// Without branches, so that it vectorizes.
 inline bool settles_truncation(double v) {
     constexpr double position_margin = 100 * near_position_error;
     constexpr double round_to_integer = 0x1.8p52;  // adding and taking it away rounds |v| <= 50
     double nearest = (v + round_to_integer) - round_to_integer;
-    return nearest == 0 || std::fabs(v - nearest) > position_margin;
+    return (nearest == 0) | std::isgreater(std::fabs(v - nearest), position_margin);
 }
 
 }  // namespace detail
@@ -61,6 +68,12 @@ inline bool settles_truncation(double v) {
 inline orbit_position position_of(double theta, double near_x, double near_y) {
     if (detail::settles_truncation(near_x) && detail::settles_truncation(near_y))
         return {static_cast<int32_t>(near_x), static_cast<int32_t>(near_y)};
+    return exact_position_of(theta);
+}
+
+// The position from what settled_positions gave for theta.
+inline orbit_position position_of_settled(double theta, int32_t x, int32_t y) {
+    if (x != unsettled_x) [[likely]] return {x, y};
     return exact_position_of(theta);
 }
 

@@ -165,6 +165,47 @@ TEST(JitteredField, FastPathAgreesWithTheExactValueAndIsTheCommonCase) {
     }
 }
 
+// The digits of the fast path, from blocks of near texts: every six decimals,
+// and many under whole parts of every length and both signs, written from a
+// near value a quarter of a millionth past them (clearly certain) as printf
+// writes that value; in blocks, with AVX2 and without.
+TEST(JitteredField, FastPathWritesEveryDecimalAndWholePart) {
+    const double wholes[] = {0, 1, 9, 10, 11, 99, 100, 999, 1000, 99999, 100000, 999999, 1000000, 123456789, 214748364};
+    // The offsets carry the values; a zero scale leaves them as they are.
+    jittered_field field(0.0);
+    constexpr int block = 1000;
+    std::vector<cuekit::near_text> texts(block);
+    for (bool wide : {false, true}) {
+        cuekit::use_wide_near_values(wide);
+        for (double whole : wholes) {
+            for (double sign : {1.0, -1.0}) {
+                // All of them under 0, every 101st under the others.
+                const int step = whole == 0 && sign > 0 ? 1 : 101;
+                int certain = 0;
+                for (int from = 0; from < 1000000; from += block * step) {
+                    std::vector<double> near(block);
+                    for (int i = 0; i < block; ++i)
+                        near[static_cast<std::size_t>(i)] = sign * (whole + (from + i * step + 0.25) / 1e6);
+                    std::vector<int> draws(block, 0);
+                    field.near_texts(draws.data(), near.data(), texts.data(), block);
+                    for (int i = 0; i < block; ++i) {
+                        double v = near[static_cast<std::size_t>(i)];
+                        const cuekit::near_text& t = texts[static_cast<std::size_t>(i)];
+                        if (!t.certain()) continue;
+                        ++certain;
+                        char text[64];
+                        std::string ours(text, jittered_field::write_near(text, t));
+                        ASSERT_EQ(ours, printf_text(v)) << "wide " << wide << " value " << bits_text(v);
+                        ASSERT_EQ(ours, certain_text(field, v)) << "value " << bits_text(v);
+                    }
+                }
+                EXPECT_GE(certain, 1000000 / step / 2) << "whole " << whole;
+            }
+        }
+    }
+    cuekit::use_wide_near_values(true);
+}
+
 // Blocks of near texts, worked out with AVX2 or without, are those of
 // settle() on each near value: the same doubles either way, over block sizes
 // that end inside a vector and cross the blocks' chunks.

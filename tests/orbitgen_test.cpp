@@ -610,6 +610,54 @@ TEST(OrbitLine, NearPositionsAreTheSameWithAndWithoutAvx2) {
     for (std::size_t i = count - 5; i < count; ++i) EXPECT_TRUE(std::isnan(narrow_x[i]) && std::isnan(narrow_y[i]));
 }
 
+// The positions settled in the vectorized loop are those position_of takes
+// from the near values, with AVX2 and without, over block sizes that end
+// inside a vector: on steps of every size, next to the integers, and beyond
+// the range (where libm decides).
+TEST(OrbitLine, SettledPositionsAreThoseOfTheNearValues) {
+    std::mt19937_64 random(20240615);
+    std::vector<double> thetas;
+    for (int64_t n : steps_to_try(random, 3000))
+        for (int arm = 0; arm < 3; ++arm) thetas.push_back(cuekit::orbitgen::arm_angle(n, arm));
+    for (int k = -50; k <= 50; ++k) {
+        for (double turns : {0.0, 1000.0, 4194304.0}) {
+            double at = turns * 2 * pi + std::acos(k / 50.0) + 1.5707963267948966;
+            for (int u = 0; u < 3; ++u, at = std::nextafter(at, INFINITY)) thetas.push_back(at);
+            at = turns * 2 * pi + std::asin(k / 50.0) + 1.5707963267948966;
+            for (int u = 0; u < 3; ++u, at = std::nextafter(at, -INFINITY)) thetas.push_back(at);
+        }
+    }
+    for (double far : {0x1p31, -0x1p31, 1e300, double{INFINITY}, double{NAN}}) thetas.push_back(far);
+    const std::size_t count = thetas.size();
+    std::vector<int32_t> x(count), y(count);
+    std::size_t unsettled = 0;
+    for (bool wide : {false, true}) {
+        cuekit::use_wide_near_values(wide);
+        for (int block : {1, 3, 7, 64, 1000}) {
+            for (std::size_t from = 0; from < count; from += static_cast<std::size_t>(block)) {
+                int n = static_cast<int>(std::min(count - from, static_cast<std::size_t>(block)));
+                cuekit::orbitgen::settled_positions(&thetas[from], &x[from], &y[from], n);
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                double near_x, near_y;
+                cuekit::orbitgen::near_positions(&thetas[i], &near_x, &near_y, 1);
+                cuekit::orbitgen::orbit_position expected = cuekit::orbitgen::position_of(thetas[i], near_x, near_y);
+                cuekit::orbitgen::orbit_position ours = cuekit::orbitgen::position_of_settled(thetas[i], x[i], y[i]);
+                ASSERT_TRUE(ours.x == expected.x && ours.y == expected.y)
+                    << "theta " << thetas[i] << " wide " << wide << " block " << block;
+                bool settles = cuekit::orbitgen::detail::settles_truncation(near_x) &&
+                               cuekit::orbitgen::detail::settles_truncation(near_y);
+                ASSERT_EQ(x[i] != cuekit::orbitgen::unsettled_x, settles) << "theta " << thetas[i];
+                if (wide && block == 1) unsettled += !settles;
+            }
+        }
+    }
+    cuekit::use_wide_near_values(true);
+    // Both ways are taken: the far angles and some next to the integers.
+    EXPECT_GT(unsettled, 0u);
+    EXPECT_LT(unsettled, count);
+}
+
 // Angles where 50 cos(phi) or 50 sin(phi) lies on or next to an integer, where
 // only libm's values decide the truncation: phi = acos(k / 50) and its
 // neighbours, for every k, at small and large multiples of a turn.
