@@ -61,7 +61,9 @@ public:
             more_ = next <= INT32_MAX && next < settings_.len;
             if (more_) elapsed_ = static_cast<int32_t>(next);
         }
-        settled_positions(thetas_, x_, y_, count);
+        // Whole vectors, as for the near texts; the angles past the lines are
+        // left from before, or zero.
+        settled_positions(thetas_, x_, y_, (count + 7) & ~7);
         return count;
     }
 
@@ -89,7 +91,7 @@ private:
 
     // The block's lines: their arm angles and the offsets of angle, the
     // settled positions, and the step each belongs to.
-    double thetas_[block_lines], offsets_[block_lines];
+    double thetas_[block_lines] = {}, offsets_[block_lines] = {};
     int32_t x_[block_lines], y_[block_lines];
     int step_of_line_[block_lines];
     step_text steps_[block_lines];

@@ -98,11 +98,12 @@ namespace {
     double rounded = (millionths + round_to_integer) - round_to_integer;
     double rest = millionths - rounded;
     certain = certain & std::isgreater(0.5 - std::fabs(rest), slack);
-    // r = u 10^6 + d with d <= 999999 and u < 2^31: r / 10^6 lies at least
-    // 10^-6 below u + 1, more than the half unit in the last place (at most
-    // 2^-22) by which the division rounds, and not below u, a double: it
-    // truncates to u. Then u 10^6 and d are exact.
-    auto units = static_cast<int32_t>(rounded / 1e6);
+    // r = u 10^6 + d with d <= 999999 and u < 2^31, and r + 1/2 is exact
+    // (r < 2^51): (r + 1/2) 10^-6 lies at least 5e-7 above u and below u + 1,
+    // more than the product can be off (the double 10^-6 by 4.6e-17 of itself,
+    // the rounding by 2^-53, of at most 2^31: 3.4e-7). It truncates to u,
+    // without a division's latency. Then u 10^6 and d are exact.
+    auto units = static_cast<int32_t>((rounded + 0.5) * 1e-6);
     auto decimals = static_cast<int32_t>(rounded - static_cast<double>(units) * 1e6);
     uint64_t bits = std::bit_cast<uint64_t>(near);
     auto sign = static_cast<uint32_t>(bits >> 32) & 0x80000000u;

@@ -4,6 +4,7 @@
 // has agreed with rand() itself.
 
 #include <cstdint>
+#include <cstring>
 
 namespace cuekit {
 
@@ -36,7 +37,7 @@ public:
         while (n > 0) {
             int m = n < fill_block ? n : fill_block;
             std::uint32_t line[31 + fill_block];
-            for (int j = 0; j < 31; ++j) line[j] = state_[(index_ - 30 + j) & 63];
+            copy_ring(line, false);
             std::uint32_t back3 = line[28], back2 = line[29], back1 = line[30];
             int k = 0;
             for (; k + 3 <= m; k += 3) {
@@ -62,7 +63,7 @@ public:
                 back1 = value;
             }
             index_ += static_cast<std::uint32_t>(m);
-            for (int j = 0; j < 31; ++j) state_[(index_ - 30 + j) & 63] = line[m + j];
+            copy_ring(line + m, true);
             out += m;
             n -= m;
         }
@@ -82,6 +83,20 @@ private:
         return static_cast<int>(value >> 1);
     }
     int next_checked();
+
+    // The last 31 values, r[index_ - 30] to r[index_], out of the ring into
+    // line or back from it: at most two runs, each copied at once.
+    void copy_ring(std::uint32_t* line, bool back) {
+        std::uint32_t start = (index_ - 30) & 63;
+        std::uint32_t first = 64 - start < 31 ? 64 - start : 31;
+        if (back) {
+            std::memcpy(state_ + start, line, 4 * first);
+            std::memcpy(state_, line + first, 4 * (31 - first));
+        } else {
+            std::memcpy(line, state_ + start, 4 * first);
+            std::memcpy(line + first, state_, 4 * (31 - first));
+        }
+    }
 
     std::uint32_t state_[64];  // r[i] at i mod 64
     std::uint32_t index_;      // i of the last value drawn
