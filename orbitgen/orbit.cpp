@@ -71,9 +71,8 @@ public:
 
     char* write(char* p, const line_block& block, int i) const {
         const step_text& s = steps_[step_of_line_[i]];
-        return write_orbit_line(p, fields_, thetas_[i], position_of_settled(thetas_[i], x_[i], y_[i]),
-                                {block.zy[i], block.zx[i], block.angle[i], block.kind[i]},
-                                {block.zy_text[i], block.zx_text[i], block.angle_text[i]}, s.text, s.length);
+        return write_orbit_line(p, fields_, thetas_[i], position_of_settled(thetas_[i], x_[i], y_[i]), block, i,
+                                s.text, s.length);
     }
 
     const orbit_fields& fields() const { return fields_; }

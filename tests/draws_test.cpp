@@ -220,7 +220,7 @@ TEST(JitteredField, BlocksGiveTheTextsOfEachNearValueWithAndWithoutAvx2) {
     };
     const row rows[] = {{0.04, 0.3, true}, {0.02, 0.0, false}, {0.04, -2.25, true}, {0.02, -1e-7, true}};
     auto same = [](const cuekit::near_text& a, const cuekit::near_text& b) {
-        return a.sign_and_units == b.sign_and_units && a.decimals_if_certain == b.decimals_if_certain;
+        return a.bits == b.bits;
     };
     for (bool wide : {false, true}) {
         cuekit::use_wide_near_values(wide);

@@ -470,10 +470,15 @@ TEST(OrbitgenDifferential, RandomArgumentsGiveTheBaselinesBytesAndLineCount) {
 double plain_jitter(int draw) { return std::cos(draw / 2147483647.0 * 3.141592653589793); }
 const double plain_arm_offsets[3] = {0.0, 2.0943951023931953, 4.1887902047863905};
 
+// The four draws of a line, in the order they are made.
+struct line_draws {
+    int zy, zx, angle, kind;
+};
+
 double plain_theta(int64_t n, int arm) { return 2.0 * static_cast<double>(n) * pi / 25 - plain_arm_offsets[arm]; }
 
 // The line as the plain C program prints it, for step n, arm, its draws and a time and d.
-std::string plain_line(int64_t n, int arm, const cuekit::orbitgen::orbit_line_draws& draws, int time, int d) {
+std::string plain_line(int64_t n, int arm, const line_draws& draws, int time, int d) {
     double theta = plain_theta(n, arm);
     double phi = theta - 1.5707963267948966;
     int x = static_cast<int>(50 * std::cos(phi));
@@ -487,19 +492,23 @@ std::string plain_line(int64_t n, int arm, const cuekit::orbitgen::orbit_line_dr
 }
 
 // The same line as orbitgen forms it, one line at a time.
-std::string our_line(int64_t n, int arm, const cuekit::orbitgen::orbit_line_draws& draws, int time, int d) {
+std::string our_line(int64_t n, int arm, const line_draws& draws, int time, int d) {
     static const cuekit::orbitgen::orbit_fields fields;
     double theta = cuekit::orbitgen::arm_angle(n, arm), offset = -theta, near_x, near_y;
     cuekit::orbitgen::near_positions(&theta, &near_x, &near_y, 1);
-    cuekit::orbitgen::orbit_line_texts texts;
-    fields.zy.near_texts(&draws.zy, &texts.zy, 1);
-    fields.zx.near_texts(&draws.zx, &texts.zx, 1);
-    fields.angle.near_texts(&draws.angle, &offset, &texts.angle, 1);
+    cuekit::line_block block{};
+    block.zy[0] = draws.zy;
+    block.zx[0] = draws.zx;
+    block.angle[0] = draws.angle;
+    block.kind[0] = draws.kind;
+    fields.zy.near_texts(block.zy, block.zy_text, 1);
+    fields.zx.near_texts(block.zx, block.zx_text, 1);
+    fields.angle.near_texts(block.angle, &offset, block.angle_text, 1);
     char step[40];
     int step_length = std::snprintf(step, sizeof step, "%d %d ", time, d);
     char text[cuekit::orbitgen::max_orbit_line];
-    char* end = cuekit::orbitgen::write_orbit_line(text, fields, theta, cuekit::orbitgen::position_of(theta, near_x, near_y), draws, texts,
-                                         step, static_cast<std::size_t>(step_length));
+    char* end = cuekit::orbitgen::write_orbit_line(text, fields, theta, cuekit::orbitgen::position_of(theta, near_x, near_y),
+                                                   block, 0, step, static_cast<std::size_t>(step_length));
     return std::string(text, end);
 }
 
@@ -522,7 +531,7 @@ TEST(OrbitLine, SameTextAsThePlainExpressionsForStepsUpTo2To31) {
     first_fault_only fault;
     for (int64_t n : steps_to_try(random, 20000)) {
         for (int arm = 0; arm < 3; ++arm) {
-            cuekit::orbitgen::orbit_line_draws draws;
+            line_draws draws;
             if (random() % 8 == 0) {
                 draws = {crafted_draws[random() % 6], crafted_draws[random() % 6], crafted_draws[random() % 6],
                          static_cast<int>(random() & 0x7fffffff)};

@@ -105,9 +105,11 @@ namespace {
     // without a division's latency. Then u 10^6 and d are exact.
     auto units = static_cast<int32_t>((rounded + 0.5) * 1e-6);
     auto decimals = static_cast<int32_t>(rounded - static_cast<double>(units) * 1e6);
-    uint64_t bits = std::bit_cast<uint64_t>(near);
-    auto sign = static_cast<uint32_t>(bits >> 32) & 0x80000000u;
-    return {sign | static_cast<uint32_t>(units), decimals | -static_cast<int32_t>(!certain)};
+    // Put together in 64-bit lanes, the width of the doubles.
+    uint64_t sign = std::bit_cast<uint64_t>(near) >> 32 & 0x80000000u;
+    uint64_t low = sign | uint64_t{static_cast<uint32_t>(units)};
+    uint64_t high = uint64_t{static_cast<uint32_t>(decimals)} | (0 - uint64_t{!certain}) >> 32;
+    return {low | high << 32};
 }
 
 }  // namespace

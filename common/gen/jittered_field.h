@@ -55,17 +55,19 @@ bool wide_near_values();
 
 // What the fast path makes of a near value: its "%f" text as a sign, whole
 // units (below 2^31) and millionths, and whether the exact value is certain
-// to print the same. Two 32-bit words, so that a block of them is worked out
-// in vector lanes: the sign is the top bit of the first, and the second is
-// -1 where the text is not certain.
+// to print the same. One 64-bit word, so that a block of them is worked out
+// in vector lanes and stored a whole vector at a time: its low half holds the
+// sign in its top bit and the units, its high half the millionths, or -1
+// where the text is not certain.
 struct near_text {
-    uint32_t sign_and_units;
-    int32_t decimals_if_certain;
+    uint64_t bits;
 
-    uint32_t units() const { return sign_and_units & 0x7fffffff; }
-    bool negative() const { return (sign_and_units >> 31) != 0; }
-    bool certain() const { return decimals_if_certain >= 0; }
-    uint32_t decimals() const { return static_cast<uint32_t>(decimals_if_certain); }
+    uint32_t sign_and_units() const { return static_cast<uint32_t>(bits); }
+    int32_t decimals_if_certain() const { return static_cast<int32_t>(bits >> 32); }
+    uint32_t units() const { return sign_and_units() & 0x7fffffff; }
+    bool negative() const { return (sign_and_units() >> 31) != 0; }
+    bool certain() const { return decimals_if_certain() >= 0; }
+    uint32_t decimals() const { return static_cast<uint32_t>(bits >> 32); }
 };
 
 // One jittered real field of a generated entry: its value is
