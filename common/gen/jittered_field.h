@@ -116,13 +116,13 @@ public:
         *p = '-';
         p += text.negative() ? 1 : 0;
         uint32_t units = text.units();
-        uint64_t decimals = detail::point_six_digits(text.decimals());
         if (units < 10) {
             // The most common whole part, one digit: the whole text is one word.
-            uint64_t word = ('0' + units) | decimals << 8;
+            uint64_t word = detail::digit_point_six_digits(units, text.decimals());
             std::memcpy(p, &word, 8);
             return p + 8;
         }
+        uint64_t decimals = detail::point_six_digits(text.decimals());
         p = detail::put_near_units(p, units);
         std::memcpy(p, &decimals, 8);
         return p + 7;
