@@ -8,7 +8,7 @@
 
 #include "cuekit/entry_writer.h"
 #include "gen/line_blocks.h"
-#include "write/time_text.h"
+#include "drift_times.h"
 
 namespace cuekit::driftgen {
 
@@ -40,12 +40,11 @@ public:
     static constexpr std::size_t max_line = max_drift_line;
 
     explicit drift_lines(const drift_settings& settings)
-        : t_(settings.t),
-          middle_(middle_for(settings.d)),
+        : middle_(middle_for(settings.d)),
           fields_{jittered_field(0.04, settings.zy), jittered_field(0.04, settings.zx), jittered_field(0.02)},
           // The times start + k t below len, all within the 32-bit range since len is.
           entries_left_((std::int64_t{settings.len} - settings.start + settings.t - 1) / settings.t),
-          time_(settings.start) {}
+          times_(settings.start, settings.t) {}
 
     const jittered_fields& fields() const { return fields_; }
 
@@ -62,8 +61,7 @@ public:
         *p++ = static_cast<char>('0' + 6 + static_cast<uint32_t>(block.kind[i]) % 3);
         *p++ = ' ';
         // The time's stores past its end are overwritten by the middle.
-        p = format_time(p, static_cast<uint32_t>(time_));
-        time_ += t_;
+        p = times_.write_next(p);
         std::memcpy(p, middle_.text, sizeof middle_.text);  // a fixed size copies without a call
         p += middle_.length;
         p = fields_.angle.write(p, block.angle[i], block.angle_text[i]);
@@ -76,11 +74,10 @@ public:
     }
 
 private:
-    const int32_t t_;
     const fixed_middle middle_;
     const jittered_fields fields_;
     std::int64_t entries_left_;
-    std::int64_t time_;
+    drift_times times_;
 };
 
 }  // namespace
