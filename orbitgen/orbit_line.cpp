@@ -94,12 +94,23 @@ void near_positions_baseline(const double* theta, double* near_x, double* near_y
 }
 
 #if defined(__x86_64__)
-// The same loop with twice the lanes; without fused multiply-adds it gives the same doubles.
+// The same loops with twice and four times the lanes; without fused
+// multiply-adds they give the same doubles.
 __attribute__((target("avx2"))) void near_positions_avx2(const double* theta, double* near_x, double* near_y, int n) {
     for (int i = 0; i < n; ++i) near_position(theta[i], near_x[i], near_y[i]);
 }
 
 __attribute__((target("avx2"))) void settled_positions_avx2(const double* theta, int32_t* x, int32_t* y, int n) {
+    for (int i = 0; i < n; ++i) settled_position(theta[i], x[i], y[i]);
+}
+
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void near_positions_avx512(const double* theta, double* near_x,
+                                                                               double* near_y, int n) {
+    for (int i = 0; i < n; ++i) near_position(theta[i], near_x[i], near_y[i]);
+}
+
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void settled_positions_avx512(const double* theta, int32_t* x,
+                                                                                  int32_t* y, int n) {
     for (int i = 0; i < n; ++i) settled_position(theta[i], x[i], y[i]);
 }
 #endif
@@ -108,14 +119,28 @@ __attribute__((target("avx2"))) void settled_positions_avx2(const double* theta,
 
 void near_positions(const double* theta, double* near_x, double* near_y, int n) {
 #if defined(__x86_64__)
-    if (wide_near_values()) return near_positions_avx2(theta, near_x, near_y, n);
+    switch (active_near_width()) {
+        case near_width::avx512:
+            return near_positions_avx512(theta, near_x, near_y, n);
+        case near_width::avx2:
+            return near_positions_avx2(theta, near_x, near_y, n);
+        case near_width::baseline:
+            break;
+    }
 #endif
     near_positions_baseline(theta, near_x, near_y, n);
 }
 
 void settled_positions(const double* theta, int32_t* x, int32_t* y, int n) {
 #if defined(__x86_64__)
-    if (wide_near_values()) return settled_positions_avx2(theta, x, y, n);
+    switch (active_near_width()) {
+        case near_width::avx512:
+            return settled_positions_avx512(theta, x, y, n);
+        case near_width::avx2:
+            return settled_positions_avx2(theta, x, y, n);
+        case near_width::baseline:
+            break;
+    }
 #endif
     settled_positions_baseline(theta, x, y, n);
 }

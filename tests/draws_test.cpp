@@ -21,6 +21,9 @@ namespace {
 using cuekit::jittered_field;
 using cuekit::rand_draws;
 
+const cuekit::near_width all_widths[] = {cuekit::near_width::baseline, cuekit::near_width::avx2,
+                                         cuekit::near_width::avx512};
+
 std::string printf_text(double value) {
     char text[400];
     std::snprintf(text, sizeof text, "%f", value);
@@ -168,15 +171,17 @@ TEST(JitteredField, FastPathAgreesWithTheExactValueAndIsTheCommonCase) {
 // The digits of the fast path, from blocks of near texts: every six decimals,
 // and many under whole parts of every length and both signs, written from a
 // near value a quarter of a millionth past them (clearly certain) as printf
-// writes that value; in blocks, with AVX2 and without.
+// writes that value; in blocks, in every width the processor runs.
 TEST(JitteredField, FastPathWritesEveryDecimalAndWholePart) {
     const double wholes[] = {0, 1, 9, 10, 11, 99, 100, 999, 1000, 99999, 100000, 999999, 1000000, 123456789, 214748364};
     // The offsets carry the values; a zero scale leaves them as they are.
     jittered_field field(0.0);
     constexpr int block = 1000;
     std::vector<cuekit::near_text> texts(block);
-    for (bool wide : {false, true}) {
-        cuekit::use_wide_near_values(wide);
+    const cuekit::near_width chosen = cuekit::active_near_width();
+    for (cuekit::near_width width : all_widths) {
+        if (!cuekit::use_near_width(width)) continue;
+        const int wide = static_cast<int>(width);
         for (double whole : wholes) {
             for (double sign : {1.0, -1.0}) {
                 // All of them under 0, every 101st under the others.
@@ -195,7 +200,7 @@ TEST(JitteredField, FastPathWritesEveryDecimalAndWholePart) {
                         ++certain;
                         char text[64];
                         std::string ours(text, jittered_field::write_near(text, t));
-                        ASSERT_EQ(ours, printf_text(v)) << "wide " << wide << " value " << bits_text(v);
+                        ASSERT_EQ(ours, printf_text(v)) << "width " << wide << " value " << bits_text(v);
                         ASSERT_EQ(ours, certain_text(field, v)) << "value " << bits_text(v);
                     }
                 }
@@ -203,13 +208,13 @@ TEST(JitteredField, FastPathWritesEveryDecimalAndWholePart) {
             }
         }
     }
-    cuekit::use_wide_near_values(true);
+    cuekit::use_near_width(chosen);
 }
 
-// Blocks of near texts, worked out with AVX2 or without, are those of
-// settle() on each near value: the same doubles either way, over block sizes
-// that end inside a vector and cross the blocks' chunks.
-TEST(JitteredField, BlocksGiveTheTextsOfEachNearValueWithAndWithoutAvx2) {
+// Blocks of near texts, worked out in every width the processor runs, are
+// those of settle() on each near value: the same doubles every way, over
+// block sizes that end inside a vector and cross the blocks' chunks.
+TEST(JitteredField, BlocksGiveTheTextsOfEachNearValueInEveryWidth) {
     const std::vector<int> all_draws = draws_to_try();
     std::mt19937_64 random(81);
     std::vector<double> offsets(all_draws.size());
@@ -222,8 +227,10 @@ TEST(JitteredField, BlocksGiveTheTextsOfEachNearValueWithAndWithoutAvx2) {
     auto same = [](const cuekit::near_text& a, const cuekit::near_text& b) {
         return a.bits == b.bits;
     };
-    for (bool wide : {false, true}) {
-        cuekit::use_wide_near_values(wide);
+    const cuekit::near_width chosen = cuekit::active_near_width();
+    for (cuekit::near_width width : all_widths) {
+        if (!cuekit::use_near_width(width)) continue;
+        const int wide = static_cast<int>(width);
         for (int n : {1, 3, 63, 64, 65, 131, 1000}) {
             std::vector<cuekit::near_text> texts(static_cast<std::size_t>(n)), with_offsets(texts.size());
             for (std::size_t from = 0; from + static_cast<std::size_t>(n) <= all_draws.size(); from += 997) {
@@ -236,16 +243,16 @@ TEST(JitteredField, BlocksGiveTheTextsOfEachNearValueWithAndWithoutAvx2) {
                         double scale_near = r.scale * cuekit::near_jitter(draws[i]);
                         double near = r.has_offset ? r.offset + scale_near : scale_near;
                         ASSERT_TRUE(same(texts[static_cast<std::size_t>(i)], field.settle(near)))
-                            << "wide " << wide << " n " << n << " draw " << draws[i];
+                            << "width " << wide << " n " << n << " draw " << draws[i];
                         ASSERT_TRUE(same(with_offsets[static_cast<std::size_t>(i)],
                                          field.settle(offsets[from + static_cast<std::size_t>(i)] + scale_near)))
-                            << "wide " << wide << " n " << n << " draw " << draws[i];
+                            << "width " << wide << " n " << n << " draw " << draws[i];
                     }
                 }
             }
         }
     }
-    cuekit::use_wide_near_values(true);
+    cuekit::use_near_width(chosen);
 }
 
 // Values placed on the midpoint between two six-decimal texts, or at zero, where

@@ -589,9 +589,10 @@ TEST(OrbitLine, PositionsAreLibmsForStepsUpTo2To31) {
     for (const std::string& f : faults) EXPECT_EQ(f, "");
 }
 
-// Blocks of near positions are the same doubles with AVX2 and without, over
-// block sizes that end inside a vector; beyond the range both are NaN.
-TEST(OrbitLine, NearPositionsAreTheSameWithAndWithoutAvx2) {
+// Blocks of near positions are the same doubles in every width the processor
+// runs as in the baseline's, over block sizes that end inside a vector;
+// beyond the range all are NaN.
+TEST(OrbitLine, NearPositionsAreTheSameInEveryWidth) {
     std::mt19937_64 random(20240614);
     std::vector<double> thetas;
     for (int64_t n : steps_to_try(random, 3000))
@@ -599,30 +600,37 @@ TEST(OrbitLine, NearPositionsAreTheSameWithAndWithoutAvx2) {
     for (double far : {0x1p31, -0x1p31, 1e300, double{INFINITY}, double{NAN}}) thetas.push_back(far);
     const std::size_t count = thetas.size();
     std::vector<double> narrow_x(count), narrow_y(count), wide_x(count), wide_y(count);
-    for (int block : {1, 3, 7, 64, 1000}) {
-        for (std::size_t from = 0; from < count; from += static_cast<std::size_t>(block)) {
-            int n = static_cast<int>(std::min(count - from, static_cast<std::size_t>(block)));
-            cuekit::use_wide_near_values(false);
-            cuekit::orbitgen::near_positions(&thetas[from], &narrow_x[from], &narrow_y[from], n);
-            cuekit::use_wide_near_values(true);
-            cuekit::orbitgen::near_positions(&thetas[from], &wide_x[from], &wide_y[from], n);
-        }
-        // The same bits, or NaN both (whose sign and payload do not matter).
-        auto same = [](double a, double b) {
-            return std::memcmp(&a, &b, sizeof(double)) == 0 || (std::isnan(a) && std::isnan(b));
-        };
-        for (std::size_t i = 0; i < count; ++i) {
-            ASSERT_TRUE(same(narrow_x[i], wide_x[i])) << "theta " << thetas[i] << " block " << block;
-            ASSERT_TRUE(same(narrow_y[i], wide_y[i])) << "theta " << thetas[i] << " block " << block;
+    // The same bits, or NaN both (whose sign and payload do not matter).
+    auto same = [](double a, double b) {
+        return std::memcmp(&a, &b, sizeof(double)) == 0 || (std::isnan(a) && std::isnan(b));
+    };
+    const cuekit::near_width chosen = cuekit::active_near_width();
+    for (cuekit::near_width width : {cuekit::near_width::avx2, cuekit::near_width::avx512}) {
+        if (!cuekit::use_near_width(width)) continue;
+        for (int block : {1, 3, 7, 64, 1000}) {
+            for (std::size_t from = 0; from < count; from += static_cast<std::size_t>(block)) {
+                int n = static_cast<int>(std::min(count - from, static_cast<std::size_t>(block)));
+                cuekit::use_near_width(cuekit::near_width::baseline);
+                cuekit::orbitgen::near_positions(&thetas[from], &narrow_x[from], &narrow_y[from], n);
+                cuekit::use_near_width(width);
+                cuekit::orbitgen::near_positions(&thetas[from], &wide_x[from], &wide_y[from], n);
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                ASSERT_TRUE(same(narrow_x[i], wide_x[i]))
+                    << "theta " << thetas[i] << " width " << static_cast<int>(width) << " block " << block;
+                ASSERT_TRUE(same(narrow_y[i], wide_y[i]))
+                    << "theta " << thetas[i] << " width " << static_cast<int>(width) << " block " << block;
+            }
         }
     }
+    cuekit::use_near_width(chosen);
     for (std::size_t i = count - 5; i < count; ++i) EXPECT_TRUE(std::isnan(narrow_x[i]) && std::isnan(narrow_y[i]));
 }
 
 // The positions settled in the vectorized loop are those position_of takes
-// from the near values, with AVX2 and without, over block sizes that end
-// inside a vector: on steps of every size, next to the integers, and beyond
-// the range (where libm decides).
+// from the near values, in every width the processor runs, over block sizes
+// that end inside a vector: on steps of every size, next to the integers, and
+// beyond the range (where libm decides).
 TEST(OrbitLine, SettledPositionsAreThoseOfTheNearValues) {
     std::mt19937_64 random(20240615);
     std::vector<double> thetas;
@@ -640,8 +648,10 @@ TEST(OrbitLine, SettledPositionsAreThoseOfTheNearValues) {
     const std::size_t count = thetas.size();
     std::vector<int32_t> x(count), y(count);
     std::size_t unsettled = 0;
-    for (bool wide : {false, true}) {
-        cuekit::use_wide_near_values(wide);
+    const cuekit::near_width chosen = cuekit::active_near_width();
+    for (cuekit::near_width width : {cuekit::near_width::baseline, cuekit::near_width::avx2, cuekit::near_width::avx512}) {
+        if (!cuekit::use_near_width(width)) continue;
+        const int wide = static_cast<int>(width);
         for (int block : {1, 3, 7, 64, 1000}) {
             for (std::size_t from = 0; from < count; from += static_cast<std::size_t>(block)) {
                 int n = static_cast<int>(std::min(count - from, static_cast<std::size_t>(block)));
@@ -653,15 +663,15 @@ TEST(OrbitLine, SettledPositionsAreThoseOfTheNearValues) {
                 cuekit::orbitgen::orbit_position expected = cuekit::orbitgen::position_of(thetas[i], near_x, near_y);
                 cuekit::orbitgen::orbit_position ours = cuekit::orbitgen::position_of_settled(thetas[i], x[i], y[i]);
                 ASSERT_TRUE(ours.x == expected.x && ours.y == expected.y)
-                    << "theta " << thetas[i] << " wide " << wide << " block " << block;
+                    << "theta " << thetas[i] << " width " << wide << " block " << block;
                 bool settles = cuekit::orbitgen::detail::settles_truncation(near_x) &&
                                cuekit::orbitgen::detail::settles_truncation(near_y);
                 ASSERT_EQ(x[i] != cuekit::orbitgen::unsettled_x, settles) << "theta " << thetas[i];
-                if (wide && block == 1) unsettled += !settles;
+                if (width == cuekit::near_width::baseline && block == 1) unsettled += !settles;
             }
         }
     }
-    cuekit::use_wide_near_values(true);
+    cuekit::use_near_width(chosen);
     // Both ways are taken: the far angles and some next to the integers.
     EXPECT_GT(unsettled, 0u);
     EXPECT_LT(unsettled, count);

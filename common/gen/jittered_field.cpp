@@ -120,8 +120,9 @@ namespace {
 
 // Blocks of near texts in two loops each: the near values, which the
 // compiler vectorizes, then their texts, without branches. The same source
-// compiled twice, for the processors every build runs on and for AVX2 (twice
-// the lanes); without fused multiply-adds both give the same doubles.
+// compiled three times, for the processors every build runs on, for AVX2
+// (twice the lanes) and for AVX-512; without fused multiply-adds all give the
+// same doubles.
 [[gnu::always_inline]] inline void fill_near_texts(double scale, double offset, bool has_offset, double term_slack,
                                                    const int* draws, const double* offsets, near_text* texts, int n) {
     constexpr int chunk = 64;
@@ -150,30 +151,74 @@ __attribute__((target("avx2"))) void fill_near_texts_avx2(double scale, double o
     fill_near_texts(scale, offset, has_offset, term_slack, draws, offsets, texts, n);
 }
 
-// The same loop compiled for AVX2 where the kernels chosen for the reader are
-// the AVX2 ones or wider, so that CUEKIT_KERNELS picks this one too. Asked at
-// the first use, not at start-up: a bad CUEKIT_KERNELS is then reported under
-// the program's name, and --help still answers.
-int use_avx2 = -1;  // -1: not asked yet
+// Twice the lanes again, and half the instructions per value.
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void fill_near_texts_avx512(
+    double scale, double offset, bool has_offset, double term_slack, const int* draws, const double* offsets,
+    near_text* texts, int n) {
+    fill_near_texts(scale, offset, has_offset, term_slack, draws, offsets, texts, n);
+}
 
-bool wide() {
-    if (use_avx2 < 0) use_avx2 = detail::active_kernels().level >= detail::kernel_level::avx2;
-    return use_avx2 != 0;
+// The width follows the kernels chosen for the reader, so that CUEKIT_KERNELS
+// picks it too. Asked at the first use, not at start-up: a bad CUEKIT_KERNELS
+// is then reported under the program's name, and --help still answers.
+bool width_chosen = false;
+near_width width = near_width::baseline;
+
+bool processor_runs(near_width w) {
+    switch (w) {
+        case near_width::baseline:
+            return true;
+        case near_width::avx2:
+            return detail::processor_runs(detail::avx2_kernels);
+        case near_width::avx512:
+            // The reader's AVX-512 kernels need more than these loops do.
+            return detail::processor_runs(detail::avx512_kernels) && __builtin_cpu_supports("avx512f") &&
+                   __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+    }
+    return false;
 }
 
 }  // namespace
 
-void use_wide_near_values(bool allowed) { use_avx2 = allowed && detail::processor_runs(detail::avx2_kernels); }
+near_width active_near_width() {
+    if (!width_chosen) {
+        detail::kernel_level level = detail::active_kernels().level;
+        width = level >= detail::kernel_level::avx512 && processor_runs(near_width::avx512) ? near_width::avx512
+                : level >= detail::kernel_level::avx2                                        ? near_width::avx2
+                                                                                             : near_width::baseline;
+        width_chosen = true;
+    }
+    return width;
+}
 
-bool wide_near_values() { return wide(); }
+bool use_near_width(near_width w) {
+    if (!processor_runs(w)) return false;
+    width = w;
+    width_chosen = true;
+    return true;
+}
 
 void jittered_field::near_texts(const int* draws, near_text* texts, int n) const {
-    if (wide()) return fill_near_texts_avx2(scale_, offset_, has_offset_, term_slack_, draws, nullptr, texts, n);
+    switch (active_near_width()) {
+        case near_width::avx512:
+            return fill_near_texts_avx512(scale_, offset_, has_offset_, term_slack_, draws, nullptr, texts, n);
+        case near_width::avx2:
+            return fill_near_texts_avx2(scale_, offset_, has_offset_, term_slack_, draws, nullptr, texts, n);
+        case near_width::baseline:
+            break;
+    }
     fill_near_texts_baseline(scale_, offset_, has_offset_, term_slack_, draws, nullptr, texts, n);
 }
 
 void jittered_field::near_texts(const int* draws, const double* offsets, near_text* texts, int n) const {
-    if (wide()) return fill_near_texts_avx2(scale_, 0.0, false, term_slack_, draws, offsets, texts, n);
+    switch (active_near_width()) {
+        case near_width::avx512:
+            return fill_near_texts_avx512(scale_, 0.0, false, term_slack_, draws, offsets, texts, n);
+        case near_width::avx2:
+            return fill_near_texts_avx2(scale_, 0.0, false, term_slack_, draws, offsets, texts, n);
+        case near_width::baseline:
+            break;
+    }
     fill_near_texts_baseline(scale_, 0.0, false, term_slack_, draws, offsets, texts, n);
 }
 

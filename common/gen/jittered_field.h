@@ -47,11 +47,14 @@ inline char* put_near_units(char* p, uint32_t units) {
 double near_jitter(int draw);
 inline constexpr double near_jitter_error = 2e-13;
 
-// Blocks of near values (here and in the generators) are worked out with AVX2
-// where the processor has it. Both ways give the same doubles; tests turn it
-// off to run the other one.
-void use_wide_near_values(bool allowed);
-bool wide_near_values();
+// Blocks of near values (here and in the generators) are worked out by one
+// loop compiled for each width, the widest the processor runs up to the
+// kernels chosen for the reader (CUEKIT_KERNELS), asked at the first use. All
+// give the same doubles; tests choose each in turn with use_near_width, which
+// says false, and changes nothing, where the processor cannot run it.
+enum class near_width { baseline, avx2, avx512 };
+near_width active_near_width();
+bool use_near_width(near_width width);
 
 // What the fast path makes of a near value: its "%f" text as a sign, whole
 // units (below 2^31) and millionths, and whether the exact value is certain
