@@ -76,7 +76,8 @@ constexpr double round_to_integer = 0x1.8p52;
 [[gnu::always_inline]] inline void settled_position(double theta, int32_t& x, int32_t& y) {
     double near_x, near_y;
     near_position(theta, near_x, near_y);
-    bool settled = detail::settles_truncation(near_x) & detail::settles_truncation(near_y);
+    bool x_settled = detail::settles_truncation(near_x), y_settled = detail::settles_truncation(near_y);
+    bool settled = x_settled & y_settled;  // no branch, so that the loop vectorizes
     uint64_t keep = 0 - static_cast<uint64_t>(settled);
     near_x = std::bit_cast<double>(std::bit_cast<uint64_t>(near_x) & keep);
     near_y = std::bit_cast<double>(std::bit_cast<uint64_t>(near_y) & keep);
