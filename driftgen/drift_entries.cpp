@@ -34,7 +34,10 @@ fixed_middle middle_for(int32_t d) {
 // kind, time, the middle, three reals with their blanks, and " 0\n" for flag.
 constexpr std::size_t max_drift_line = 2 + max_int_text + sizeof(fixed_middle::text) + 3 * (max_real_text + 1) + 2;
 
-// The entries of a run, for write_line_blocks.
+// The entries of a run, for write_line_blocks. Where zx and zy both have one
+// positive digit (their centres well inside 0 to 9, as the usual 0.3), the
+// lines are written by a copy of the loop that writes them the shorter way.
+template <bool one_digit_z>
 class drift_lines {
 public:
     static constexpr std::size_t max_line = max_drift_line;
@@ -66,14 +69,19 @@ public:
         p += middle_.length;
         p = fields_.angle.write(p, block.angle[i], block.angle_text[i]);
         *p++ = ' ';
-        p = fields_.zx.write(p, block.zx[i], block.zx_text[i]);
+        p = write_z(p, fields_.zx, block.zx[i], block.zx_text[i]);
         *p++ = ' ';
-        p = fields_.zy.write(p, block.zy[i], block.zy_text[i]);
+        p = write_z(p, fields_.zy, block.zy[i], block.zy_text[i]);
         std::memcpy(p, " 0\n", 3);
         return p + 3;
     }
 
 private:
+    static char* write_z(char* p, const jittered_field& field, int draw, const near_text& text) {
+        if constexpr (one_digit_z) return field.write_one_positive_digit(p, draw, text);
+        return field.write(p, draw, text);
+    }
+
     const fixed_middle middle_;
     const jittered_fields fields_;
     std::int64_t entries_left_;
@@ -84,8 +92,13 @@ private:
 
 void write_drift_entries(output_stream& out, const drift_settings& settings) {
     if (settings.start >= settings.len) return;
-    drift_lines lines(settings);
-    write_line_blocks(out, lines.fields(), lines);
+    if (jittered_field(0.04, settings.zx).one_positive_digit() && jittered_field(0.04, settings.zy).one_positive_digit()) {
+        drift_lines<true> lines(settings);
+        write_line_blocks(out, lines.fields(), lines);
+    } else {
+        drift_lines<false> lines(settings);
+        write_line_blocks(out, lines.fields(), lines);
+    }
 }
 
 }  // namespace cuekit::driftgen

@@ -77,8 +77,8 @@ inline orbit_position position_of_settled(double theta, int32_t x, int32_t y) {
     return exact_position_of(theta);
 }
 
-// The jittered fields of a line: zy and zx are 0.3 + 0.04 * jitter, angle is
-// 0.02 * jitter - theta.
+// The jittered fields of a line: zy and zx are 0.3 + 0.04 * jitter (so
+// one_positive_digit() holds for both), angle is 0.02 * jitter - theta.
 struct orbit_fields : jittered_fields {
     orbit_fields() : jittered_fields{jittered_field(0.04, 0.3), jittered_field(0.04, 0.3), jittered_field(0.02)} {}
 };
@@ -117,9 +117,9 @@ inline char* write_orbit_line(char* p, const orbit_fields& fields, double theta,
     // is a + (-b), and a sum does not depend on the order of its terms.
     p = fields.angle.write(p, block.angle[i], block.angle_text[i], -theta);
     *p++ = ' ';
-    p = fields.zx.write(p, block.zx[i], block.zx_text[i]);
+    p = fields.zx.write_one_positive_digit(p, block.zx[i], block.zx_text[i]);
     *p++ = ' ';
-    p = fields.zy.write(p, block.zy[i], block.zy_text[i]);
+    p = fields.zy.write_one_positive_digit(p, block.zy[i], block.zy_text[i]);
     std::memcpy(p, " 1\n", 3);
     return p + 3;
 }

@@ -168,6 +168,37 @@ TEST(JitteredField, FastPathAgreesWithTheExactValueAndIsTheCommonCase) {
     }
 }
 
+// Fields whose every value is positive with one whole digit write the same
+// text through the shorter way as through the general one; the others are
+// told apart, up to the edges of the range.
+TEST(JitteredField, OnePositiveDigitFieldsWriteTheSameText) {
+    struct row {
+        double scale, offset;
+        bool one_digit;
+    };
+    const row rows[] = {
+        {0.04, 0.3, true},    {0.04, 8.95, true},  {1.0, 5.0, true},     {-0.5, 0.6, true},
+        {0.04, 0.04, false},  {0.04, 8.96, false}, {0.04, -0.3, false},  {0.04, 9.5, false},
+        {0.0, 0.0, false},    {0.04, NAN, false},  {INFINITY, 1.0, false},
+    };
+    const std::vector<int> draws = draws_to_try();
+    for (const row& r : rows) {
+        jittered_field field(r.scale, r.offset);
+        ASSERT_EQ(field.one_positive_digit(), r.one_digit) << "scale " << r.scale << " offset " << r.offset;
+        if (!r.one_digit) continue;
+        std::vector<cuekit::near_text> texts(draws.size());
+        field.near_texts(draws.data(), texts.data(), static_cast<int>(draws.size()));
+        for (std::size_t i = 0; i < draws.size(); ++i) {
+            char general[64], shorter[64];
+            std::string expected(general, field.write(general, draws[i], texts[i]));
+            ASSERT_EQ(std::string(shorter, field.write_one_positive_digit(shorter, draws[i], texts[i])), expected)
+                << "scale " << r.scale << " offset " << r.offset << " draw " << draws[i];
+            ASSERT_EQ(expected, printf_text(r.offset + r.scale * plain_jitter(draws[i])));
+        }
+    }
+    EXPECT_FALSE(jittered_field(0.02).one_positive_digit());
+}
+
 // The digits of the fast path, from blocks of near texts: every six decimals,
 // and many under whole parts of every length and both signs, written from a
 // near value a quarter of a millionth past them (clearly certain) as printf

@@ -525,6 +525,14 @@ std::vector<int64_t> steps_to_try(std::mt19937_64& random, int spread) {
     return steps;
 }
 
+// The line writes zx and zy the shorter way, which holds only for fields of one
+// positive digit.
+TEST(OrbitLine, ZxAndZyHaveOnePositiveDigit) {
+    const cuekit::orbitgen::orbit_fields fields;
+    EXPECT_TRUE(fields.zx.one_positive_digit());
+    EXPECT_TRUE(fields.zy.one_positive_digit());
+}
+
 TEST(OrbitLine, SameTextAsThePlainExpressionsForStepsUpTo2To31) {
     std::mt19937_64 random(20240612);
     const int crafted_draws[] = {0, 1, 1073741823, 1073741824, 2147483646, 2147483647};

@@ -58,6 +58,12 @@ jittered_field::jittered_field(double scale)
 jittered_field::jittered_field(double scale, double offset)
     : scale_(scale), offset_(offset), has_offset_(true), term_slack_(std::fabs(scale) * (near_jitter_error + 0x1p-51) * 2e6) {}
 
+bool jittered_field::one_positive_digit() const {
+    double reach = std::fabs(scale_);
+    double centre = has_offset_ ? offset_ : 0.0;
+    return centre - reach > 1e-6 && centre + reach < 9.0;
+}
+
 double jittered_field::exact_value(int draw) const {
     double term = scale_ * jitter_of(draw);
     return has_offset_ ? offset_ + term : term;

@@ -105,6 +105,21 @@ public:
         return text.certain() ? write_near(p, text) : write_exact(p, exact_value(draw, offset));
     }
 
+    // Whether every value of the field is positive with one whole digit,
+    // rounding included: offset - |scale| above 0 and offset + |scale| below
+    // 9, each by far more than the jitter's rounding.
+    bool one_positive_digit() const;
+
+    // write() for a field where one_positive_digit() holds: the sign and the
+    // whole part's length need no test.
+    char* write_one_positive_digit(char* p, int draw, const near_text& text) const {
+        if (!text.certain()) [[unlikely]]
+            return write_exact(p, exact_value(draw));
+        uint64_t word = detail::digit_point_six_digits(text.units(), text.decimals());
+        std::memcpy(p, &word, 8);
+        return p + 8;
+    }
+
     // The double the field prints, formed exactly as the plain expression forms it.
     double exact_value(int draw) const;
     double exact_value(int draw, double offset) const;
