@@ -61,7 +61,9 @@ public:
             more_ = next <= INT32_MAX && next < settings_.len;
             if (more_) elapsed_ = static_cast<int32_t>(next);
         }
-        near_positions(thetas_, near_x_, near_y_, count);
+        // Whole vectors, as for the near texts; the angles past the lines are
+        // left from before, or zero.
+        settled_positions(thetas_, x_, y_, (count + 7) & ~7);
         return count;
     }
 
@@ -69,9 +71,8 @@ public:
 
     char* write(char* p, const line_block& block, int i) const {
         const step_text& s = steps_[step_of_line_[i]];
-        return write_orbit_line(p, fields_, thetas_[i], position_of(thetas_[i], near_x_[i], near_y_[i]),
-                                {block.zy[i], block.zx[i], block.angle[i], block.kind[i]},
-                                {block.zy_text[i], block.zx_text[i], block.angle_text[i]}, s.text, s.length);
+        return write_orbit_line(p, fields_, thetas_[i], position_of_settled(thetas_[i], x_[i], y_[i]), block, i,
+                                s.text, s.length);
     }
 
     const orbit_fields& fields() const { return fields_; }
@@ -87,9 +88,10 @@ private:
     int64_t n_ = 0;  // the step
     bool more_;
 
-    // The block's lines: their arm angles and the offsets of angle, the near
-    // positions, and the step each belongs to.
-    double thetas_[block_lines], offsets_[block_lines], near_x_[block_lines], near_y_[block_lines];
+    // The block's lines: their arm angles and the offsets of angle, the
+    // settled positions, and the step each belongs to.
+    double thetas_[block_lines] = {}, offsets_[block_lines] = {};
+    int32_t x_[block_lines], y_[block_lines];
     int step_of_line_[block_lines];
     step_text steps_[block_lines];
 };

@@ -3,7 +3,9 @@
 
 #include "orbit_line.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 
@@ -68,14 +70,49 @@ constexpr double round_to_integer = 0x1.8p52;
     near_y = radius * (s * s_sign) * valid;
 }
 
+// The near position and whether it settles the truncations, as
+// position_of decides; where it does not, 0.0 is converted in its place, so
+// that every conversion takes a value in range.
+[[gnu::always_inline]] inline void settled_position(double theta, int32_t& x, int32_t& y) {
+    double near_x, near_y;
+    near_position(theta, near_x, near_y);
+    bool x_settled = detail::settles_truncation(near_x), y_settled = detail::settles_truncation(near_y);
+    bool settled = x_settled & y_settled;  // no branch, so that the loop vectorizes
+    uint64_t keep = 0 - static_cast<uint64_t>(settled);
+    near_x = std::bit_cast<double>(std::bit_cast<uint64_t>(near_x) & keep);
+    near_y = std::bit_cast<double>(std::bit_cast<uint64_t>(near_y) & keep);
+    auto settled_x = static_cast<int32_t>(near_x);
+    x = settled ? settled_x : unsettled_x;
+    y = static_cast<int32_t>(near_y);
+}
+
+void settled_positions_baseline(const double* theta, int32_t* x, int32_t* y, int n) {
+    for (int i = 0; i < n; ++i) settled_position(theta[i], x[i], y[i]);
+}
+
 void near_positions_baseline(const double* theta, double* near_x, double* near_y, int n) {
     for (int i = 0; i < n; ++i) near_position(theta[i], near_x[i], near_y[i]);
 }
 
 #if defined(__x86_64__)
-// The same loop with twice the lanes; without fused multiply-adds it gives the same doubles.
+// The same loops with twice and four times the lanes; without fused
+// multiply-adds they give the same doubles.
 __attribute__((target("avx2"))) void near_positions_avx2(const double* theta, double* near_x, double* near_y, int n) {
     for (int i = 0; i < n; ++i) near_position(theta[i], near_x[i], near_y[i]);
+}
+
+__attribute__((target("avx2"))) void settled_positions_avx2(const double* theta, int32_t* x, int32_t* y, int n) {
+    for (int i = 0; i < n; ++i) settled_position(theta[i], x[i], y[i]);
+}
+
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void near_positions_avx512(const double* theta, double* near_x,
+                                                                               double* near_y, int n) {
+    for (int i = 0; i < n; ++i) near_position(theta[i], near_x[i], near_y[i]);
+}
+
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void settled_positions_avx512(const double* theta, int32_t* x,
+                                                                                  int32_t* y, int n) {
+    for (int i = 0; i < n; ++i) settled_position(theta[i], x[i], y[i]);
 }
 #endif
 
@@ -83,9 +120,30 @@ __attribute__((target("avx2"))) void near_positions_avx2(const double* theta, do
 
 void near_positions(const double* theta, double* near_x, double* near_y, int n) {
 #if defined(__x86_64__)
-    if (wide_near_values()) return near_positions_avx2(theta, near_x, near_y, n);
+    switch (active_near_width()) {
+        case near_width::avx512:
+            return near_positions_avx512(theta, near_x, near_y, n);
+        case near_width::avx2:
+            return near_positions_avx2(theta, near_x, near_y, n);
+        case near_width::baseline:
+            break;
+    }
 #endif
     near_positions_baseline(theta, near_x, near_y, n);
+}
+
+void settled_positions(const double* theta, int32_t* x, int32_t* y, int n) {
+#if defined(__x86_64__)
+    switch (active_near_width()) {
+        case near_width::avx512:
+            return settled_positions_avx512(theta, x, y, n);
+        case near_width::avx2:
+            return settled_positions_avx2(theta, x, y, n);
+        case near_width::baseline:
+            break;
+    }
+#endif
+    settled_positions_baseline(theta, x, y, n);
 }
 
 }  // namespace cuekit::orbitgen

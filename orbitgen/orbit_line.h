@@ -41,17 +41,24 @@ orbit_position exact_position_of(double theta);
 void near_positions(const double* theta, double* near_x, double* near_y, int n);
 inline constexpr double near_position_error = 1e-13;
 
+// The positions of n arm angles where the near values settle them, as
+// position_of takes them, in the same vectorized loop: x[i] and y[i], or
+// unsettled_x in x[i] where libm's values must decide (exact_position_of).
+inline constexpr int32_t unsettled_x = INT32_MIN;
+void settled_positions(const double* theta, int32_t* x, int32_t* y, int n);
+
 namespace detail {
 
 // Whether v, within near_position_error of a value, settles that value's
 // truncation toward zero: truncation only changes at the integers other than
 // 0, so it is settled unless one of them lies within the margin, a hundred
 // times the error. NaN never is.
+// Without branches, so that it vectorizes.
 inline bool settles_truncation(double v) {
     constexpr double position_margin = 100 * near_position_error;
     constexpr double round_to_integer = 0x1.8p52;  // adding and taking it away rounds |v| <= 50
     double nearest = (v + round_to_integer) - round_to_integer;
-    return nearest == 0 || std::fabs(v - nearest) > position_margin;
+    return (nearest == 0) | std::isgreater(std::fabs(v - nearest), position_margin);
 }
 
 }  // namespace detail
@@ -64,20 +71,16 @@ inline orbit_position position_of(double theta, double near_x, double near_y) {
     return exact_position_of(theta);
 }
 
-// The jittered fields of a line: zy and zx are 0.3 + 0.04 * jitter, angle is
-// 0.02 * jitter - theta.
+// The position from what settled_positions gave for theta.
+inline orbit_position position_of_settled(double theta, int32_t x, int32_t y) {
+    if (x != unsettled_x) [[likely]] return {x, y};
+    return exact_position_of(theta);
+}
+
+// The jittered fields of a line: zy and zx are 0.3 + 0.04 * jitter (so
+// one_positive_digit() holds for both), angle is 0.02 * jitter - theta.
 struct orbit_fields : jittered_fields {
     orbit_fields() : jittered_fields{jittered_field(0.04, 0.3), jittered_field(0.04, 0.3), jittered_field(0.02)} {}
-};
-
-// The four draws of a line, in the order they are made, and the near texts
-// of its three jitters (jittered_field::near_texts; the angle's with the
-// offset -theta).
-struct orbit_line_draws {
-    int zy, zx, angle, kind;
-};
-struct orbit_line_texts {
-    near_text zy, zx, angle;
 };
 
 // Longest line: kind, time, d, x, y, three reals, flag, blanks and line feed.
@@ -88,28 +91,23 @@ inline constexpr std::size_t max_step_text = 2 * max_int_text + 2;
 namespace detail {
 
 // "%d " of a coordinate: from the writer's table of small fields, since
-// |50 cos| and |50 sin| are at most 50; any other value written out.
-inline char* write_coordinate(char* p, int32_t v) {
-    if (v < -99 || v > 99) {
-        p = format_int(p, v);
-        *p = ' ';
-        return p + 1;
-    }
-    return cuekit::detail::put_small_field(p, v);
-}
+// 50 cos and 50 sin truncate to -50..50 for every finite angle.
+inline char* write_coordinate(char* p, int32_t v) { return cuekit::detail::put_small_field(p, v); }
 
 }  // namespace detail
 
-// Writes the line at p and returns its end: kind, the step's text (time and d,
-// each followed by a blank; max_step_text bytes are read from step_text,
-// whatever its length), x, y, angle, zx, zy and flag 1. Its digits are those
-// of the plain expressions. |angle| stays below 6e8 for every step number
-// below 2^31, so the line fits in max_orbit_line.
+// Writes line i of the block at p and returns its end: kind, the step's text
+// (time and d, each followed by a blank; max_step_text bytes are read from
+// step_text, whatever its length), x, y, angle, zx, zy and flag 1. The block
+// holds the line's draws and the near texts of its jitters
+// (jittered_field::near_texts; the angle's with the offset -theta). Its digits
+// are those of the plain expressions. |angle| stays below 6e8 for every step
+// number below 2^31, so the line fits in max_orbit_line. The draws are read
+// from the block where they are needed, which is seldom but for kind.
 inline char* write_orbit_line(char* p, const orbit_fields& fields, double theta, orbit_position at,
-                              const orbit_line_draws& draws, const orbit_line_texts& texts, const char* step_text,
-                              std::size_t step_length) {
+                              const line_block& block, int i, const char* step_text, std::size_t step_length) {
     // A draw is never negative: the unsigned remainder is the same, and cheaper.
-    *p++ = static_cast<char>('0' + static_cast<uint32_t>(draws.kind) % 2);
+    *p++ = static_cast<char>('0' + static_cast<uint32_t>(block.kind[i]) % 2);
     *p++ = ' ';
     std::memcpy(p, step_text, max_step_text);  // a fixed size copies without a call
     p += step_length;
@@ -117,11 +115,11 @@ inline char* write_orbit_line(char* p, const orbit_fields& fields, double theta,
     p = detail::write_coordinate(p, at.y);
     // 0.02 * jitter - theta is -theta + 0.02 * jitter to the last bit: a - b
     // is a + (-b), and a sum does not depend on the order of its terms.
-    p = fields.angle.write(p, draws.angle, texts.angle, -theta);
+    p = fields.angle.write(p, block.angle[i], block.angle_text[i], -theta);
     *p++ = ' ';
-    p = fields.zx.write(p, draws.zx, texts.zx);
+    p = fields.zx.write_one_positive_digit(p, block.zx[i], block.zx_text[i]);
     *p++ = ' ';
-    p = fields.zy.write(p, draws.zy, texts.zy);
+    p = fields.zy.write_one_positive_digit(p, block.zy[i], block.zy_text[i]);
     std::memcpy(p, " 1\n", 3);
     return p + 3;
 }

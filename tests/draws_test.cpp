@@ -21,6 +21,9 @@ namespace {
 using cuekit::jittered_field;
 using cuekit::rand_draws;
 
+const cuekit::near_width all_widths[] = {cuekit::near_width::baseline, cuekit::near_width::avx2,
+                                         cuekit::near_width::avx512};
+
 std::string printf_text(double value) {
     char text[400];
     std::snprintf(text, sizeof text, "%f", value);
@@ -165,10 +168,84 @@ TEST(JitteredField, FastPathAgreesWithTheExactValueAndIsTheCommonCase) {
     }
 }
 
-// Blocks of near texts, worked out with AVX2 or without, are those of
-// settle() on each near value: the same doubles either way, over block sizes
-// that end inside a vector and cross the blocks' chunks.
-TEST(JitteredField, BlocksGiveTheTextsOfEachNearValueWithAndWithoutAvx2) {
+// Fields whose every value is positive with one whole digit write the same
+// text through the shorter way as through the general one; the others are
+// told apart, up to the edges of the range.
+TEST(JitteredField, OnePositiveDigitFieldsWriteTheSameText) {
+    struct row {
+        double scale, offset;
+        bool one_digit;
+    };
+    const row rows[] = {
+        {0.04, 0.3, true},    {0.04, 8.95, true},  {1.0, 5.0, true},     {-0.5, 0.6, true},
+        {0.04, 0.04, false},  {0.04, 8.96, false}, {0.04, -0.3, false},  {0.04, 9.5, false},
+        {0.0, 0.0, false},    {0.04, NAN, false},  {INFINITY, 1.0, false},
+    };
+    const std::vector<int> draws = draws_to_try();
+    for (const row& r : rows) {
+        jittered_field field(r.scale, r.offset);
+        ASSERT_EQ(field.one_positive_digit(), r.one_digit) << "scale " << r.scale << " offset " << r.offset;
+        if (!r.one_digit) continue;
+        std::vector<cuekit::near_text> texts(draws.size());
+        field.near_texts(draws.data(), texts.data(), static_cast<int>(draws.size()));
+        for (std::size_t i = 0; i < draws.size(); ++i) {
+            char general[64], shorter[64];
+            std::string expected(general, field.write(general, draws[i], texts[i]));
+            ASSERT_EQ(std::string(shorter, field.write_one_positive_digit(shorter, draws[i], texts[i])), expected)
+                << "scale " << r.scale << " offset " << r.offset << " draw " << draws[i];
+            ASSERT_EQ(expected, printf_text(r.offset + r.scale * plain_jitter(draws[i])));
+        }
+    }
+    EXPECT_FALSE(jittered_field(0.02).one_positive_digit());
+}
+
+// The digits of the fast path, from blocks of near texts: every six decimals,
+// and many under whole parts of every length and both signs, written from a
+// near value a quarter of a millionth past them (clearly certain) as printf
+// writes that value; in blocks, in every width the processor runs.
+TEST(JitteredField, FastPathWritesEveryDecimalAndWholePart) {
+    const double wholes[] = {0, 1, 9, 10, 11, 99, 100, 999, 1000, 99999, 100000, 999999, 1000000, 123456789, 214748364};
+    // The offsets carry the values; a zero scale leaves them as they are.
+    jittered_field field(0.0);
+    constexpr int block = 1000;
+    std::vector<cuekit::near_text> texts(block);
+    const cuekit::near_width chosen = cuekit::active_near_width();
+    for (cuekit::near_width width : all_widths) {
+        if (!cuekit::use_near_width(width)) continue;
+        const int wide = static_cast<int>(width);
+        for (double whole : wholes) {
+            for (double sign : {1.0, -1.0}) {
+                // All of them under 0, every 101st under the others.
+                const int step = whole == 0 && sign > 0 ? 1 : 101;
+                int certain = 0;
+                for (int from = 0; from < 1000000; from += block * step) {
+                    std::vector<double> near(block);
+                    for (int i = 0; i < block; ++i)
+                        near[static_cast<std::size_t>(i)] = sign * (whole + (from + i * step + 0.25) / 1e6);
+                    std::vector<int> draws(block, 0);
+                    field.near_texts(draws.data(), near.data(), texts.data(), block);
+                    for (int i = 0; i < block; ++i) {
+                        double v = near[static_cast<std::size_t>(i)];
+                        const cuekit::near_text& t = texts[static_cast<std::size_t>(i)];
+                        if (!t.certain()) continue;
+                        ++certain;
+                        char text[64];
+                        std::string ours(text, jittered_field::write_near(text, t));
+                        ASSERT_EQ(ours, printf_text(v)) << "width " << wide << " value " << bits_text(v);
+                        ASSERT_EQ(ours, certain_text(field, v)) << "value " << bits_text(v);
+                    }
+                }
+                EXPECT_GE(certain, 1000000 / step / 2) << "whole " << whole;
+            }
+        }
+    }
+    cuekit::use_near_width(chosen);
+}
+
+// Blocks of near texts, worked out in every width the processor runs, are
+// those of settle() on each near value: the same doubles every way, over
+// block sizes that end inside a vector and cross the blocks' chunks.
+TEST(JitteredField, BlocksGiveTheTextsOfEachNearValueInEveryWidth) {
     const std::vector<int> all_draws = draws_to_try();
     std::mt19937_64 random(81);
     std::vector<double> offsets(all_draws.size());
@@ -179,10 +256,12 @@ TEST(JitteredField, BlocksGiveTheTextsOfEachNearValueWithAndWithoutAvx2) {
     };
     const row rows[] = {{0.04, 0.3, true}, {0.02, 0.0, false}, {0.04, -2.25, true}, {0.02, -1e-7, true}};
     auto same = [](const cuekit::near_text& a, const cuekit::near_text& b) {
-        return a.sign_and_units == b.sign_and_units && a.decimals_if_certain == b.decimals_if_certain;
+        return a.bits == b.bits;
     };
-    for (bool wide : {false, true}) {
-        cuekit::use_wide_near_values(wide);
+    const cuekit::near_width chosen = cuekit::active_near_width();
+    for (cuekit::near_width width : all_widths) {
+        if (!cuekit::use_near_width(width)) continue;
+        const int wide = static_cast<int>(width);
         for (int n : {1, 3, 63, 64, 65, 131, 1000}) {
             std::vector<cuekit::near_text> texts(static_cast<std::size_t>(n)), with_offsets(texts.size());
             for (std::size_t from = 0; from + static_cast<std::size_t>(n) <= all_draws.size(); from += 997) {
@@ -195,16 +274,16 @@ TEST(JitteredField, BlocksGiveTheTextsOfEachNearValueWithAndWithoutAvx2) {
                         double scale_near = r.scale * cuekit::near_jitter(draws[i]);
                         double near = r.has_offset ? r.offset + scale_near : scale_near;
                         ASSERT_TRUE(same(texts[static_cast<std::size_t>(i)], field.settle(near)))
-                            << "wide " << wide << " n " << n << " draw " << draws[i];
+                            << "width " << wide << " n " << n << " draw " << draws[i];
                         ASSERT_TRUE(same(with_offsets[static_cast<std::size_t>(i)],
                                          field.settle(offsets[from + static_cast<std::size_t>(i)] + scale_near)))
-                            << "wide " << wide << " n " << n << " draw " << draws[i];
+                            << "width " << wide << " n " << n << " draw " << draws[i];
                     }
                 }
             }
         }
     }
-    cuekit::use_wide_near_values(true);
+    cuekit::use_near_width(chosen);
 }
 
 // Values placed on the midpoint between two six-decimal texts, or at zero, where

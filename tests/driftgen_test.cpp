@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "drift_times.h"
 #include "process_runner.h"
 
 namespace {
@@ -171,6 +173,43 @@ TEST(DriftgenTimes, TimesAcrossCarriesAndLengths) {
         for (int64_t time = c.start; time < c.len; time += c.t) expected.push_back(time);
         EXPECT_EQ(times_of(r.out), expected);
         EXPECT_EQ(r.status, 0);
+    }
+}
+
+// The times' writer on its own, against printf: steps below 1000 (which add
+// to the last three digits) and above, from negative starts across zero, 1000
+// and every carry into a longer lead, up to the top of the range.
+TEST(DriftgenTimes, EveryTimeAsPrintfWritesIt) {
+    struct row {
+        int32_t start, t;
+        int64_t count;
+    };
+    std::vector<row> rows = {
+        {-2500, 1, 6000},  {-1, 1, 3000},       {995, 1, 20},        {999, 1, 1100},
+        {0, 7, 300000},    {-999, 999, 3000},   {1, 999, 3000},      {998999, 1, 2000},
+        {999999000, 1, 2000}, {999999999, 1, 3}, {999000, 999, 5000}, {2147482000, 1, 1648},
+        {2147482648, 999, 1}, {-2147483648, 1000, 10}, {5000, 1000, 3000}, {-100000, 12345, 1000},
+        {0, 2147483647, 2}, {-2147483648, 2147483647, 3},
+    };
+    std::mt19937 random(91);
+    for (int i = 0; i < 200; ++i) {
+        auto t = static_cast<int32_t>(random() % 2 ? random() % 1000 + 1 : random() % 100000000 + 1);
+        auto start = static_cast<int32_t>(random());
+        int64_t room = (int64_t{INT32_MAX} - start) / t + 1;
+        rows.push_back({start, t, std::min<int64_t>(room, 2000)});
+    }
+    for (const row& r : rows) {
+        cuekit::driftgen::drift_times times(r.start, r.t);
+        int64_t time = r.start;
+        for (int64_t k = 0; k < r.count; ++k, time += r.t) {
+            char text[32];
+            std::memset(text, 'x', sizeof text);
+            char* end = times.write_next(text);
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "%d", static_cast<int>(time));
+            ASSERT_EQ(std::string(text, end), expected) << "start " << r.start << " t " << r.t << " step " << k;
+            for (char* q = text + 11; q < text + sizeof text; ++q) ASSERT_EQ(*q, 'x') << "a store past 11 bytes";
+        }
     }
 }
 

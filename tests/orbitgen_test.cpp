@@ -470,10 +470,15 @@ TEST(OrbitgenDifferential, RandomArgumentsGiveTheBaselinesBytesAndLineCount) {
 double plain_jitter(int draw) { return std::cos(draw / 2147483647.0 * 3.141592653589793); }
 const double plain_arm_offsets[3] = {0.0, 2.0943951023931953, 4.1887902047863905};
 
+// The four draws of a line, in the order they are made.
+struct line_draws {
+    int zy, zx, angle, kind;
+};
+
 double plain_theta(int64_t n, int arm) { return 2.0 * static_cast<double>(n) * pi / 25 - plain_arm_offsets[arm]; }
 
 // The line as the plain C program prints it, for step n, arm, its draws and a time and d.
-std::string plain_line(int64_t n, int arm, const cuekit::orbitgen::orbit_line_draws& draws, int time, int d) {
+std::string plain_line(int64_t n, int arm, const line_draws& draws, int time, int d) {
     double theta = plain_theta(n, arm);
     double phi = theta - 1.5707963267948966;
     int x = static_cast<int>(50 * std::cos(phi));
@@ -487,19 +492,23 @@ std::string plain_line(int64_t n, int arm, const cuekit::orbitgen::orbit_line_dr
 }
 
 // The same line as orbitgen forms it, one line at a time.
-std::string our_line(int64_t n, int arm, const cuekit::orbitgen::orbit_line_draws& draws, int time, int d) {
+std::string our_line(int64_t n, int arm, const line_draws& draws, int time, int d) {
     static const cuekit::orbitgen::orbit_fields fields;
     double theta = cuekit::orbitgen::arm_angle(n, arm), offset = -theta, near_x, near_y;
     cuekit::orbitgen::near_positions(&theta, &near_x, &near_y, 1);
-    cuekit::orbitgen::orbit_line_texts texts;
-    fields.zy.near_texts(&draws.zy, &texts.zy, 1);
-    fields.zx.near_texts(&draws.zx, &texts.zx, 1);
-    fields.angle.near_texts(&draws.angle, &offset, &texts.angle, 1);
+    cuekit::line_block block{};
+    block.zy[0] = draws.zy;
+    block.zx[0] = draws.zx;
+    block.angle[0] = draws.angle;
+    block.kind[0] = draws.kind;
+    fields.zy.near_texts(block.zy, block.zy_text, 1);
+    fields.zx.near_texts(block.zx, block.zx_text, 1);
+    fields.angle.near_texts(block.angle, &offset, block.angle_text, 1);
     char step[40];
     int step_length = std::snprintf(step, sizeof step, "%d %d ", time, d);
     char text[cuekit::orbitgen::max_orbit_line];
-    char* end = cuekit::orbitgen::write_orbit_line(text, fields, theta, cuekit::orbitgen::position_of(theta, near_x, near_y), draws, texts,
-                                         step, static_cast<std::size_t>(step_length));
+    char* end = cuekit::orbitgen::write_orbit_line(text, fields, theta, cuekit::orbitgen::position_of(theta, near_x, near_y),
+                                                   block, 0, step, static_cast<std::size_t>(step_length));
     return std::string(text, end);
 }
 
@@ -516,13 +525,21 @@ std::vector<int64_t> steps_to_try(std::mt19937_64& random, int spread) {
     return steps;
 }
 
+// The line writes zx and zy the shorter way, which holds only for fields of one
+// positive digit.
+TEST(OrbitLine, ZxAndZyHaveOnePositiveDigit) {
+    const cuekit::orbitgen::orbit_fields fields;
+    EXPECT_TRUE(fields.zx.one_positive_digit());
+    EXPECT_TRUE(fields.zy.one_positive_digit());
+}
+
 TEST(OrbitLine, SameTextAsThePlainExpressionsForStepsUpTo2To31) {
     std::mt19937_64 random(20240612);
     const int crafted_draws[] = {0, 1, 1073741823, 1073741824, 2147483646, 2147483647};
     first_fault_only fault;
     for (int64_t n : steps_to_try(random, 20000)) {
         for (int arm = 0; arm < 3; ++arm) {
-            cuekit::orbitgen::orbit_line_draws draws;
+            line_draws draws;
             if (random() % 8 == 0) {
                 draws = {crafted_draws[random() % 6], crafted_draws[random() % 6], crafted_draws[random() % 6],
                          static_cast<int>(random() & 0x7fffffff)};
@@ -580,9 +597,10 @@ TEST(OrbitLine, PositionsAreLibmsForStepsUpTo2To31) {
     for (const std::string& f : faults) EXPECT_EQ(f, "");
 }
 
-// Blocks of near positions are the same doubles with AVX2 and without, over
-// block sizes that end inside a vector; beyond the range both are NaN.
-TEST(OrbitLine, NearPositionsAreTheSameWithAndWithoutAvx2) {
+// Blocks of near positions are the same doubles in every width the processor
+// runs as in the baseline's, over block sizes that end inside a vector;
+// beyond the range all are NaN.
+TEST(OrbitLine, NearPositionsAreTheSameInEveryWidth) {
     std::mt19937_64 random(20240614);
     std::vector<double> thetas;
     for (int64_t n : steps_to_try(random, 3000))
@@ -590,24 +608,81 @@ TEST(OrbitLine, NearPositionsAreTheSameWithAndWithoutAvx2) {
     for (double far : {0x1p31, -0x1p31, 1e300, double{INFINITY}, double{NAN}}) thetas.push_back(far);
     const std::size_t count = thetas.size();
     std::vector<double> narrow_x(count), narrow_y(count), wide_x(count), wide_y(count);
-    for (int block : {1, 3, 7, 64, 1000}) {
-        for (std::size_t from = 0; from < count; from += static_cast<std::size_t>(block)) {
-            int n = static_cast<int>(std::min(count - from, static_cast<std::size_t>(block)));
-            cuekit::use_wide_near_values(false);
-            cuekit::orbitgen::near_positions(&thetas[from], &narrow_x[from], &narrow_y[from], n);
-            cuekit::use_wide_near_values(true);
-            cuekit::orbitgen::near_positions(&thetas[from], &wide_x[from], &wide_y[from], n);
-        }
-        // The same bits, or NaN both (whose sign and payload do not matter).
-        auto same = [](double a, double b) {
-            return std::memcmp(&a, &b, sizeof(double)) == 0 || (std::isnan(a) && std::isnan(b));
-        };
-        for (std::size_t i = 0; i < count; ++i) {
-            ASSERT_TRUE(same(narrow_x[i], wide_x[i])) << "theta " << thetas[i] << " block " << block;
-            ASSERT_TRUE(same(narrow_y[i], wide_y[i])) << "theta " << thetas[i] << " block " << block;
+    // The same bits, or NaN both (whose sign and payload do not matter).
+    auto same = [](double a, double b) {
+        return std::memcmp(&a, &b, sizeof(double)) == 0 || (std::isnan(a) && std::isnan(b));
+    };
+    const cuekit::near_width chosen = cuekit::active_near_width();
+    for (cuekit::near_width width : {cuekit::near_width::avx2, cuekit::near_width::avx512}) {
+        if (!cuekit::use_near_width(width)) continue;
+        for (int block : {1, 3, 7, 64, 1000}) {
+            for (std::size_t from = 0; from < count; from += static_cast<std::size_t>(block)) {
+                int n = static_cast<int>(std::min(count - from, static_cast<std::size_t>(block)));
+                cuekit::use_near_width(cuekit::near_width::baseline);
+                cuekit::orbitgen::near_positions(&thetas[from], &narrow_x[from], &narrow_y[from], n);
+                cuekit::use_near_width(width);
+                cuekit::orbitgen::near_positions(&thetas[from], &wide_x[from], &wide_y[from], n);
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                ASSERT_TRUE(same(narrow_x[i], wide_x[i]))
+                    << "theta " << thetas[i] << " width " << static_cast<int>(width) << " block " << block;
+                ASSERT_TRUE(same(narrow_y[i], wide_y[i]))
+                    << "theta " << thetas[i] << " width " << static_cast<int>(width) << " block " << block;
+            }
         }
     }
+    cuekit::use_near_width(chosen);
     for (std::size_t i = count - 5; i < count; ++i) EXPECT_TRUE(std::isnan(narrow_x[i]) && std::isnan(narrow_y[i]));
+}
+
+// The positions settled in the vectorized loop are those position_of takes
+// from the near values, in every width the processor runs, over block sizes
+// that end inside a vector: on steps of every size, next to the integers, and
+// beyond the range (where libm decides).
+TEST(OrbitLine, SettledPositionsAreThoseOfTheNearValues) {
+    std::mt19937_64 random(20240615);
+    std::vector<double> thetas;
+    for (int64_t n : steps_to_try(random, 3000))
+        for (int arm = 0; arm < 3; ++arm) thetas.push_back(cuekit::orbitgen::arm_angle(n, arm));
+    for (int k = -50; k <= 50; ++k) {
+        for (double turns : {0.0, 1000.0, 4194304.0}) {
+            double at = turns * 2 * pi + std::acos(k / 50.0) + 1.5707963267948966;
+            for (int u = 0; u < 3; ++u, at = std::nextafter(at, INFINITY)) thetas.push_back(at);
+            at = turns * 2 * pi + std::asin(k / 50.0) + 1.5707963267948966;
+            for (int u = 0; u < 3; ++u, at = std::nextafter(at, -INFINITY)) thetas.push_back(at);
+        }
+    }
+    for (double far : {0x1p31, -0x1p31, 1e300, double{INFINITY}, double{NAN}}) thetas.push_back(far);
+    const std::size_t count = thetas.size();
+    std::vector<int32_t> x(count), y(count);
+    std::size_t unsettled = 0;
+    const cuekit::near_width chosen = cuekit::active_near_width();
+    for (cuekit::near_width width : {cuekit::near_width::baseline, cuekit::near_width::avx2, cuekit::near_width::avx512}) {
+        if (!cuekit::use_near_width(width)) continue;
+        const int wide = static_cast<int>(width);
+        for (int block : {1, 3, 7, 64, 1000}) {
+            for (std::size_t from = 0; from < count; from += static_cast<std::size_t>(block)) {
+                int n = static_cast<int>(std::min(count - from, static_cast<std::size_t>(block)));
+                cuekit::orbitgen::settled_positions(&thetas[from], &x[from], &y[from], n);
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                double near_x, near_y;
+                cuekit::orbitgen::near_positions(&thetas[i], &near_x, &near_y, 1);
+                cuekit::orbitgen::orbit_position expected = cuekit::orbitgen::position_of(thetas[i], near_x, near_y);
+                cuekit::orbitgen::orbit_position ours = cuekit::orbitgen::position_of_settled(thetas[i], x[i], y[i]);
+                ASSERT_TRUE(ours.x == expected.x && ours.y == expected.y)
+                    << "theta " << thetas[i] << " width " << wide << " block " << block;
+                bool settles = cuekit::orbitgen::detail::settles_truncation(near_x) &&
+                               cuekit::orbitgen::detail::settles_truncation(near_y);
+                ASSERT_EQ(x[i] != cuekit::orbitgen::unsettled_x, settles) << "theta " << thetas[i];
+                if (width == cuekit::near_width::baseline && block == 1) unsettled += !settles;
+            }
+        }
+    }
+    cuekit::use_near_width(chosen);
+    // Both ways are taken: the far angles and some next to the integers.
+    EXPECT_GT(unsettled, 0u);
+    EXPECT_LT(unsettled, count);
 }
 
 // Angles where 50 cos(phi) or 50 sin(phi) lies on or next to an integer, where

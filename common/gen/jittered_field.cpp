@@ -58,6 +58,12 @@ jittered_field::jittered_field(double scale)
 jittered_field::jittered_field(double scale, double offset)
     : scale_(scale), offset_(offset), has_offset_(true), term_slack_(std::fabs(scale) * (near_jitter_error + 0x1p-51) * 2e6) {}
 
+bool jittered_field::one_positive_digit() const {
+    double reach = std::fabs(scale_);
+    double centre = has_offset_ ? offset_ : 0.0;
+    return centre - reach > 1e-6 && centre + reach < 9.0;
+}
+
 double jittered_field::exact_value(int draw) const {
     double term = scale_ * jitter_of(draw);
     return has_offset_ ? offset_ + term : term;
@@ -98,15 +104,18 @@ namespace {
     double rounded = (millionths + round_to_integer) - round_to_integer;
     double rest = millionths - rounded;
     certain = certain & std::isgreater(0.5 - std::fabs(rest), slack);
-    // r = u 10^6 + d with d <= 999999 and u < 2^31: r / 10^6 lies at least
-    // 10^-6 below u + 1, more than the half unit in the last place (at most
-    // 2^-22) by which the division rounds, and not below u, a double: it
-    // truncates to u. Then u 10^6 and d are exact.
-    auto units = static_cast<int32_t>(rounded / 1e6);
+    // r = u 10^6 + d with d <= 999999 and u < 2^31, and r + 1/2 is exact
+    // (r < 2^51): (r + 1/2) 10^-6 lies at least 5e-7 above u and below u + 1,
+    // more than the product can be off (the double 10^-6 by 4.6e-17 of itself,
+    // the rounding by 2^-53, of at most 2^31: 3.4e-7). It truncates to u,
+    // without a division's latency. Then u 10^6 and d are exact.
+    auto units = static_cast<int32_t>((rounded + 0.5) * 1e-6);
     auto decimals = static_cast<int32_t>(rounded - static_cast<double>(units) * 1e6);
-    uint64_t bits = std::bit_cast<uint64_t>(near);
-    auto sign = static_cast<uint32_t>(bits >> 32) & 0x80000000u;
-    return {sign | static_cast<uint32_t>(units), decimals | -static_cast<int32_t>(!certain)};
+    // Put together in 64-bit lanes, the width of the doubles.
+    uint64_t sign = std::bit_cast<uint64_t>(near) >> 32 & 0x80000000u;
+    uint64_t low = sign | uint64_t{static_cast<uint32_t>(units)};
+    uint64_t high = uint64_t{static_cast<uint32_t>(decimals)} | (0 - uint64_t{!certain}) >> 32;
+    return {low | high << 32};
 }
 
 }  // namespace
@@ -117,8 +126,9 @@ namespace {
 
 // Blocks of near texts in two loops each: the near values, which the
 // compiler vectorizes, then their texts, without branches. The same source
-// compiled twice, for the processors every build runs on and for AVX2 (twice
-// the lanes); without fused multiply-adds both give the same doubles.
+// compiled three times, for the processors every build runs on, for AVX2
+// (twice the lanes) and for AVX-512; without fused multiply-adds all give the
+// same doubles.
 [[gnu::always_inline]] inline void fill_near_texts(double scale, double offset, bool has_offset, double term_slack,
                                                    const int* draws, const double* offsets, near_text* texts, int n) {
     constexpr int chunk = 64;
@@ -147,30 +157,74 @@ __attribute__((target("avx2"))) void fill_near_texts_avx2(double scale, double o
     fill_near_texts(scale, offset, has_offset, term_slack, draws, offsets, texts, n);
 }
 
-// The same loop compiled for AVX2 where the kernels chosen for the reader are
-// the AVX2 ones or wider, so that CUEKIT_KERNELS picks this one too. Asked at
-// the first use, not at start-up: a bad CUEKIT_KERNELS is then reported under
-// the program's name, and --help still answers.
-int use_avx2 = -1;  // -1: not asked yet
+// Twice the lanes again, and half the instructions per value.
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void fill_near_texts_avx512(
+    double scale, double offset, bool has_offset, double term_slack, const int* draws, const double* offsets,
+    near_text* texts, int n) {
+    fill_near_texts(scale, offset, has_offset, term_slack, draws, offsets, texts, n);
+}
 
-bool wide() {
-    if (use_avx2 < 0) use_avx2 = detail::active_kernels().level >= detail::kernel_level::avx2;
-    return use_avx2 != 0;
+// The width follows the kernels chosen for the reader, so that CUEKIT_KERNELS
+// picks it too. Asked at the first use, not at start-up: a bad CUEKIT_KERNELS
+// is then reported under the program's name, and --help still answers.
+bool width_chosen = false;
+near_width width = near_width::baseline;
+
+bool processor_runs(near_width w) {
+    switch (w) {
+        case near_width::baseline:
+            return true;
+        case near_width::avx2:
+            return detail::processor_runs(detail::avx2_kernels);
+        case near_width::avx512:
+            // The reader's AVX-512 kernels need more than these loops do.
+            return detail::processor_runs(detail::avx512_kernels) && __builtin_cpu_supports("avx512f") &&
+                   __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+    }
+    return false;
 }
 
 }  // namespace
 
-void use_wide_near_values(bool allowed) { use_avx2 = allowed && detail::processor_runs(detail::avx2_kernels); }
+near_width active_near_width() {
+    if (!width_chosen) {
+        detail::kernel_level level = detail::active_kernels().level;
+        width = level >= detail::kernel_level::avx512 && processor_runs(near_width::avx512) ? near_width::avx512
+                : level >= detail::kernel_level::avx2                                        ? near_width::avx2
+                                                                                             : near_width::baseline;
+        width_chosen = true;
+    }
+    return width;
+}
 
-bool wide_near_values() { return wide(); }
+bool use_near_width(near_width w) {
+    if (!processor_runs(w)) return false;
+    width = w;
+    width_chosen = true;
+    return true;
+}
 
 void jittered_field::near_texts(const int* draws, near_text* texts, int n) const {
-    if (wide()) return fill_near_texts_avx2(scale_, offset_, has_offset_, term_slack_, draws, nullptr, texts, n);
+    switch (active_near_width()) {
+        case near_width::avx512:
+            return fill_near_texts_avx512(scale_, offset_, has_offset_, term_slack_, draws, nullptr, texts, n);
+        case near_width::avx2:
+            return fill_near_texts_avx2(scale_, offset_, has_offset_, term_slack_, draws, nullptr, texts, n);
+        case near_width::baseline:
+            break;
+    }
     fill_near_texts_baseline(scale_, offset_, has_offset_, term_slack_, draws, nullptr, texts, n);
 }
 
 void jittered_field::near_texts(const int* draws, const double* offsets, near_text* texts, int n) const {
-    if (wide()) return fill_near_texts_avx2(scale_, 0.0, false, term_slack_, draws, offsets, texts, n);
+    switch (active_near_width()) {
+        case near_width::avx512:
+            return fill_near_texts_avx512(scale_, 0.0, false, term_slack_, draws, offsets, texts, n);
+        case near_width::avx2:
+            return fill_near_texts_avx2(scale_, 0.0, false, term_slack_, draws, offsets, texts, n);
+        case near_width::baseline:
+            break;
+    }
     fill_near_texts_baseline(scale_, 0.0, false, term_slack_, draws, offsets, texts, n);
 }
 

@@ -47,25 +47,30 @@ inline char* put_near_units(char* p, uint32_t units) {
 double near_jitter(int draw);
 inline constexpr double near_jitter_error = 2e-13;
 
-// Blocks of near values (here and in the generators) are worked out with AVX2
-// where the processor has it. Both ways give the same doubles; tests turn it
-// off to run the other one.
-void use_wide_near_values(bool allowed);
-bool wide_near_values();
+// Blocks of near values (here and in the generators) are worked out by one
+// loop compiled for each width, the widest the processor runs up to the
+// kernels chosen for the reader (CUEKIT_KERNELS), asked at the first use. All
+// give the same doubles; tests choose each in turn with use_near_width, which
+// says false, and changes nothing, where the processor cannot run it.
+enum class near_width { baseline, avx2, avx512 };
+near_width active_near_width();
+bool use_near_width(near_width width);
 
 // What the fast path makes of a near value: its "%f" text as a sign, whole
 // units (below 2^31) and millionths, and whether the exact value is certain
-// to print the same. Two 32-bit words, so that a block of them is worked out
-// in vector lanes: the sign is the top bit of the first, and the second is
-// -1 where the text is not certain.
+// to print the same. One 64-bit word, so that a block of them is worked out
+// in vector lanes and stored a whole vector at a time: its low half holds the
+// sign in its top bit and the units, its high half the millionths, or -1
+// where the text is not certain.
 struct near_text {
-    uint32_t sign_and_units;
-    int32_t decimals_if_certain;
+    uint64_t bits;
 
-    uint32_t units() const { return sign_and_units & 0x7fffffff; }
-    bool negative() const { return (sign_and_units >> 31) != 0; }
-    bool certain() const { return decimals_if_certain >= 0; }
-    uint32_t decimals() const { return static_cast<uint32_t>(decimals_if_certain); }
+    uint32_t sign_and_units() const { return static_cast<uint32_t>(bits); }
+    int32_t decimals_if_certain() const { return static_cast<int32_t>(bits >> 32); }
+    uint32_t units() const { return sign_and_units() & 0x7fffffff; }
+    bool negative() const { return (sign_and_units() >> 31) != 0; }
+    bool certain() const { return decimals_if_certain() >= 0; }
+    uint32_t decimals() const { return static_cast<uint32_t>(bits >> 32); }
 };
 
 // One jittered real field of a generated entry: its value is
@@ -100,6 +105,21 @@ public:
         return text.certain() ? write_near(p, text) : write_exact(p, exact_value(draw, offset));
     }
 
+    // Whether every value of the field is positive with one whole digit,
+    // rounding included: offset - |scale| above 0 and offset + |scale| below
+    // 9, each by far more than the jitter's rounding.
+    bool one_positive_digit() const;
+
+    // write() for a field where one_positive_digit() holds: the sign and the
+    // whole part's length need no test.
+    char* write_one_positive_digit(char* p, int draw, const near_text& text) const {
+        if (!text.certain()) [[unlikely]]
+            return write_exact(p, exact_value(draw));
+        uint64_t word = detail::digit_point_six_digits(text.units(), text.decimals());
+        std::memcpy(p, &word, 8);
+        return p + 8;
+    }
+
     // The double the field prints, formed exactly as the plain expression forms it.
     double exact_value(int draw) const;
     double exact_value(int draw, double offset) const;
@@ -114,13 +134,13 @@ public:
         *p = '-';
         p += text.negative() ? 1 : 0;
         uint32_t units = text.units();
-        uint64_t decimals = detail::point_six_digits(text.decimals());
         if (units < 10) {
             // The most common whole part, one digit: the whole text is one word.
-            uint64_t word = ('0' + units) | decimals << 8;
+            uint64_t word = detail::digit_point_six_digits(units, text.decimals());
             std::memcpy(p, &word, 8);
             return p + 8;
         }
+        uint64_t decimals = detail::point_six_digits(text.decimals());
         p = detail::put_near_units(p, units);
         std::memcpy(p, &decimals, 8);
         return p + 7;

@@ -14,6 +14,7 @@
 namespace cuekit {
 
 inline constexpr int block_lines = 64;
+static_assert(block_lines % 8 == 0, "blocks are worked out in whole vectors");
 
 // The three jittered fields of a generated line.
 struct jittered_fields {
@@ -31,14 +32,15 @@ struct line_block {
 // or out has failed. Lines is a type with
 //     static constexpr std::size_t max_line;  // the most bytes a line takes
 //     int next_block();  // the count of the next block's lines, at most block_lines; 0 ends the run
-//     const double* angle_offsets() const;  // the block's offset of angle for each line, or
-//                                           // nullptr where the field's own offset holds
+//     const double* angle_offsets() const;  // the block's offset of angle for each line (block_lines
+//                                           // of them, all defined), or nullptr where the field's
+//                                           // own offset holds
 //     char* write(char* p, const line_block& block, int i);  // line i at p; returns its end
 // Lines are written in order, so write may keep state from one line to the next.
 template <class Lines>
 void write_line_blocks(output_stream& out, const jittered_fields& fields, Lines& lines) {
     rand_draws draws;
-    line_block block;
+    line_block block{};
     while (!out.failed()) {
         int count = lines.next_block();
         if (count == 0) return;
@@ -50,12 +52,16 @@ void write_line_blocks(output_stream& out, const jittered_fields& fields, Lines&
             block.angle[i] = drawn[4 * i + 2];
             block.kind[i] = drawn[4 * i + 3];
         }
-        fields.zy.near_texts(block.zy, block.zy_text, count);
-        fields.zx.near_texts(block.zx, block.zx_text, count);
+        // The near texts of whole vectors, past the lines up to a multiple
+        // of 8 (the draws there left from before, or zero), so that their
+        // loops end without a scalar remainder.
+        int lanes = (count + 7) & ~7;
+        fields.zy.near_texts(block.zy, block.zy_text, lanes);
+        fields.zx.near_texts(block.zx, block.zx_text, lanes);
         if (const double* offsets = lines.angle_offsets()) {
-            fields.angle.near_texts(block.angle, offsets, block.angle_text, count);
+            fields.angle.near_texts(block.angle, offsets, block.angle_text, lanes);
         } else {
-            fields.angle.near_texts(block.angle, block.angle_text, count);
+            fields.angle.near_texts(block.angle, block.angle_text, lanes);
         }
         char* p = out.reserve(block_lines * Lines::max_line);
         for (int i = 0; i < count; ++i) p = lines.write(p, block, i);

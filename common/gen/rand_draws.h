@@ -4,6 +4,7 @@
 // has agreed with rand() itself.
 
 #include <cstdint>
+#include <cstring>
 
 namespace cuekit {
 
@@ -29,30 +30,28 @@ public:
         }
         // A block at a time in a straight line, the 31 values before it
         // first: each value needs the one 31 back (from the line, stored long
-        // before) and the one three back, which rides in a register instead
-        // of coming through the store just made. Three values at a time, as
-        // none of three in a row needs another: the registers take their
-        // turns without moves.
+        // before) and the one three back. None of three in a row needs
+        // another, so three are made at once in the lanes of one vector of
+        // four: the line's three values 31 back plus the three made last,
+        // which stay in a register. The fourth lane holds garbage, stored one
+        // place past the three, where the next three overwrite it.
         while (n > 0) {
             int m = n < fill_block ? n : fill_block;
             std::uint32_t line[31 + fill_block];
-            for (int j = 0; j < 31; ++j) line[j] = state_[(index_ - 30 + j) & 63];
-            std::uint32_t back3 = line[28], back2 = line[29], back1 = line[30];
+            copy_ring(line, false);
+            line[31] = 0;  // the fourth lane to start with, overwritten before it is read again
+            lanes last;
+            std::memcpy(&last, line + 28, sizeof last);  // the last three values made
             int k = 0;
-            for (; k + 3 <= m; k += 3) {
-                std::uint32_t first = line[k] + back3;
-                std::uint32_t second = line[k + 1] + back2;
-                std::uint32_t third = line[k + 2] + back1;
-                line[31 + k] = first;
-                line[32 + k] = second;
-                line[33 + k] = third;
-                out[k] = static_cast<int>(first >> 1);
-                out[k + 1] = static_cast<int>(second >> 1);
-                out[k + 2] = static_cast<int>(third >> 1);
-                back3 = first;
-                back2 = second;
-                back1 = third;
+            for (; k + 4 <= m; k += 3) {
+                lanes back31;
+                std::memcpy(&back31, line + k, sizeof back31);
+                last = back31 + last;
+                std::memcpy(line + 31 + k, &last, sizeof last);
+                lanes drawn = last >> 1;
+                std::memcpy(out + k, &drawn, sizeof drawn);
             }
+            std::uint32_t back3 = line[28 + k], back2 = line[29 + k], back1 = line[30 + k];
             for (; k < m; ++k) {
                 std::uint32_t value = line[k] + back3;
                 line[31 + k] = value;
@@ -62,7 +61,7 @@ public:
                 back1 = value;
             }
             index_ += static_cast<std::uint32_t>(m);
-            for (int j = 0; j < 31; ++j) state_[(index_ - 30 + j) & 63] = line[m + j];
+            copy_ring(line + m, true);
             out += m;
             n -= m;
         }
@@ -73,6 +72,9 @@ public:
 
 private:
     static constexpr int draws_checked = 128;
+    // Four 32-bit lanes, of which three are used (GCC and clang's generic
+    // vectors: SSE2 on x86-64, and what each other processor has).
+    typedef std::uint32_t lanes __attribute__((vector_size(16)));
     static constexpr int fill_block = 256;
 
     int next_from_copy() {
@@ -82,6 +84,20 @@ private:
         return static_cast<int>(value >> 1);
     }
     int next_checked();
+
+    // The last 31 values, r[index_ - 30] to r[index_], out of the ring into
+    // line or back from it: at most two runs, each copied at once.
+    void copy_ring(std::uint32_t* line, bool back) {
+        std::uint32_t start = (index_ - 30) & 63;
+        std::uint32_t first = 64 - start < 31 ? 64 - start : 31;
+        if (back) {
+            std::memcpy(state_ + start, line, 4 * first);
+            std::memcpy(state_, line + first, 4 * (31 - first));
+        } else {
+            std::memcpy(line, state_ + start, 4 * first);
+            std::memcpy(line + first, state_, 4 * (31 - first));
+        }
+    }
 
     std::uint32_t state_[64];  // r[i] at i mod 64
     std::uint32_t index_;      // i of the last value drawn

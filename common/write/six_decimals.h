@@ -24,6 +24,29 @@ inline uint64_t point_six_digits(uint32_t v) {
     return uint64_t{'.'} | uint64_t{decimal_triples.text[high]} << 8 | uint64_t{decimal_triples.text[low]} << 32;
 }
 
+// The same eight bytes of a "%f" text, a whole part's last digit aside, as
+// two tables of words already in place: the point and the first three
+// decimals in bytes 1 to 4, the last three in bytes 5 to 7. Or-ing one of
+// each and the digit forms the word, two lookups and no shifts, where the
+// generators write their reals.
+struct placed_decimal_triples {
+    uint64_t high[1000], low[1000];
+    constexpr placed_decimal_triples() : high(), low() {
+        for (uint32_t v = 0; v < 1000; ++v) {
+            high[v] = (uint64_t{'.'} | uint64_t{decimal_triples.text[v]} << 8) << 8;
+            low[v] = uint64_t{decimal_triples.text[v]} << 40;
+        }
+    }
+};
+inline constexpr placed_decimal_triples placed_triples;
+
+// The whole part's last digit (0 to 9), the point and the six decimals of v
+// (below 10^6) as one word.
+inline uint64_t digit_point_six_digits(uint32_t digit, uint32_t v) {
+    uint32_t high = v / 1000;
+    return ('0' + digit) | placed_triples.high[high] | placed_triples.low[v - high * 1000];
+}
+
 // Writes the last digit of a whole part (digit, 0 to 9), the point and the
 // six digits of decimals at p: eight bytes, one store.
 inline char* put_digit_point_six(char* p, uint32_t digit, uint32_t decimals) {
