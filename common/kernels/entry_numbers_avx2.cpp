@@ -360,6 +360,15 @@ __attribute__((target("avx2"))) bool convert_entry_numbers_avx2(const char* p, c
     return convert_numbers(p, spans, e);
 }
 
+// The same conversion compiled for AVX-512VL, for the AVX-512 kernels: the
+// same instructions, but with 32 vector registers and the mask registers the
+// compiler keeps the conversion's values in registers rather than on the stack.
+__attribute__((target("avx2,bmi2,avx512bw,avx512vl"))) bool convert_entry_numbers_avx512vl(const char* p,
+                                                                                          const token_spans& spans,
+                                                                                          script_entry& e) {
+    return convert_numbers(p, spans, e);
+}
+
 __attribute__((target("avx2,bmi2"))) const char* split_and_convert_avx2(const char* p, token_spans& spans,
                                                                     script_entry& e) {
     unsigned after = split_tokens_with<avx2_spaces>(p, spans);
