@@ -10,6 +10,7 @@
 #include <immintrin.h>
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "read/numbers/quick_number.h"
@@ -21,11 +22,15 @@ namespace {
 
 // Row n moves the first n bytes of a vector to its top, zeros coming in
 // below, so that the last digit is the units digit of the low 8-digit group.
+// Every length a token in the split's reach can have has its row: those past
+// 16, whose tokens are refused by their length, move 16 like row 16, so that
+// a token's length is the index as it is, with no bound to take first.
 struct right_aligners {
-    alignas(16) uint8_t row[17][16];
+    alignas(16) uint8_t row[split_reach + 1][16];
     constexpr right_aligners() : row{} {
-        for (int n = 0; n <= 16; ++n) {
-            for (int j = 0; j < 16; ++j) row[n][j] = j >= 16 - n ? static_cast<uint8_t>(j - (16 - n)) : 0x80;
+        for (std::size_t length = 0; length <= split_reach; ++length) {
+            int n = length < 16 ? static_cast<int>(length) : 16;
+            for (int j = 0; j < 16; ++j) row[length][j] = j >= 16 - n ? static_cast<uint8_t>(j - (16 - n)) : 0x80;
         }
     }
 };
@@ -71,8 +76,9 @@ __attribute__((target("avx2"))) inline bool integer_tokens(const char* p, const 
         __m256i x = _mm256_sub_epi8(
             _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + b), reinterpret_cast<const __m128i*>(p + a)),
             zero_char);
-        __m256i rows = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(aligners.row[lb < 16 ? lb : 16]),
-                                           reinterpret_cast<const __m128i*>(aligners.row[la < 16 ? la : 16]));
+        // A token's length is at most the reach: the split found both its edges there.
+        __m256i rows = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(aligners.row[lb]),
+                                           reinterpret_cast<const __m128i*>(aligners.row[la]));
         __m256i r = _mm256_shuffle_epi8(x, rows);
         __m256i at_first = _mm256_shuffle_epi8(first, rows);
         __m256i minus_bytes = _mm256_cmpeq_epi8(r, minus);
