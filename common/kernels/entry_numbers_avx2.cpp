@@ -175,12 +175,22 @@ struct real_start {
     unsigned length;  // from q
     unsigned point;
     unsigned n;
+    bool negative;  // its sign is a minus
 };
+
+// 1 for the bytes of a sign: one load finds whether a real has one.
+struct sign_bytes {
+    uint8_t of[256];
+    constexpr sign_bytes() : of{} { of[unsigned{'+'}] = of[unsigned{'-'}] = 1; }
+};
+constexpr sign_bytes signs;
 
 // The real token [s, end), up to its point and mantissa.
 inline real_start real_at(const char* s, const char* end) {
     real_start r;
-    r.q = s + (*s == '-' || *s == '+');
+    unsigned char first = static_cast<unsigned char>(*s);
+    r.q = s + signs.of[first];
+    r.negative = first == '-';
     r.length = static_cast<unsigned>(end - r.q);
     return r;
 }
@@ -218,8 +228,7 @@ __attribute__((target("avx2"))) inline __m128i fours(__m128i r) {
 }
 
 // The scalar end of vector_real for a real whose first n bytes are checked
-// digits, bar the point, of value `value`. The byte before q is its sign or
-// the white space before the token.
+// digits, bar the point, of value `value`.
 [[gnu::always_inline]] inline bool finish_real(const real_start& r, uint64_t value, double& out) {
     unsigned m = r.n;
     bool has_point = r.point < r.n;
@@ -247,7 +256,7 @@ __attribute__((target("avx2"))) inline __m128i fours(__m128i r) {
         scale += negative_exponent ? -exponent : exponent;
     }
     // A zero mantissa comes out as a zero of the sign.
-    return short_decimal_value(value, scale, r.q[-1] == '-', out);
+    return short_decimal_value(value, scale, r.negative, out);
 }
 
 // A real token [p, end) (the byte at end white space, the byte before p the
@@ -341,11 +350,18 @@ __attribute__((target("avx2"))) inline __m128i fours(__m128i r) {
                                                                                  const token_spans& spans,
                                                                                  script_entry& e) {
     int32_t kind_to_x[4], y, flag;
-    double reals[3];
+    double reals[3] = {};
     // Every conversion runs, whatever the others gave: no branch between them.
     bool ok = integer_tokens(p, spans, kind_to_x, y, flag);
-    if (!vector_reals(p, spans, reals)) [[unlikely]]
-        ok &= reals_one_by_one(p, spans, reals);
+    if (!vector_reals(p, spans, reals)) [[unlikely]] {
+        // Into an array of their own: reals, whose address no call sees, can
+        // stay in registers.
+        double one_by_one[3];
+        ok &= reals_one_by_one(p, spans, one_by_one);
+        reals[0] = one_by_one[0];
+        reals[1] = one_by_one[1];
+        reals[2] = one_by_one[2];
+    }
     if (!ok) return false;
     e.kind = kind_to_x[0];
     e.time = kind_to_x[1];
