@@ -66,7 +66,7 @@ __attribute__((target("avx2"))) inline bool integer_tokens(const char* p, const 
     // where the token's first byte went.
     const __m256i first = _mm256_setr_epi64x(0xFF, 0, 0xFF, 0);
     __m256i digit_values[3], negative[3];
-    __m256i all_digits = _mm256_set1_epi8(-1), lone_signs = _mm256_setzero_si256();
+    __m256i above_nine = _mm256_setzero_si256(), lone_signs = _mm256_setzero_si256();
     unsigned lengths = 0;
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
@@ -85,7 +85,8 @@ __attribute__((target("avx2"))) inline bool integer_tokens(const char* p, const 
         __m256i sign = _mm256_and_si256(_mm256_or_si256(_mm256_cmpeq_epi8(r, plus), minus_bytes), at_first);
         // A sign is no digit: masked to zero, it drops out of the value.
         r = _mm256_andnot_si256(sign, r);
-        all_digits = _mm256_and_si256(all_digits, _mm256_cmpeq_epi8(_mm256_min_epu8(r, nine), r));
+        // A byte above 9 stays nonzero after a saturating subtract of 9.
+        above_nine = _mm256_or_si256(above_nine, _mm256_subs_epu8(r, nine));
         lone_signs = _mm256_or_si256(lone_signs, sign);
         negative[k] = _mm256_and_si256(minus_bytes, at_first);
         digit_values[k] = r;
@@ -111,10 +112,10 @@ __attribute__((target("avx2"))) inline bool integer_tokens(const char* p, const 
     y = _mm256_cvtsi256_si32(w);
     flag = _mm_cvtsi128_si32(_mm256_extracti128_si256(w, 1));
     // A sign that is the token's last byte stands alone, with no digit.
-    uint32_t digits = static_cast<uint32_t>(_mm256_movemask_epi8(all_digits));
+    int digits = _mm256_testz_si256(above_nine, above_nine);
     uint32_t lone = static_cast<uint32_t>(_mm256_movemask_epi8(lone_signs)) & 0x80008000;
     int in_range = _mm256_testz_si256(too_large, too_large);
-    return (digits == 0xFFFFFFFF) & (lone == 0) & (lengths < 16) & (in_range != 0);
+    return (digits != 0) & (lone == 0) & (lengths < 16) & (in_range != 0);
 }
 
 // Row (k << 5 | n) gathers the digits of the first n bytes of a real, a
