@@ -385,7 +385,7 @@ __attribute__((target("avx2"))) bool convert_entry_numbers_avx2(const char* p, c
 
 // The same conversion compiled for AVX-512VL, for the AVX-512 kernels: the
 // same instructions, but with 32 vector registers and the mask registers the
-// compiler keeps the conversion's values in registers rather than on the stack.
+// compiler keeps the conversion's vectors in registers rather than on the stack.
 __attribute__((target("avx2,bmi2,avx512bw,avx512vl"))) bool convert_entry_numbers_avx512vl(const char* p,
                                                                                           const token_spans& spans,
                                                                                           script_entry& e) {
