@@ -85,6 +85,8 @@ struct converted_entry {
     bool split = false;
     bool converted = false;
     bool written_when_refused = false;
+    // The same conversion as compiled for the AVX-512 kernels gave another outcome.
+    bool avx512_differs = false;
     script_entry entry{};
 };
 
@@ -103,6 +105,16 @@ converted_entry convert(const std::vector<std::string>& tokens, const std::strin
         c.entry = untouched;
         c.converted = cuekit::detail::convert_entry_numbers_avx2(p, spans, c.entry);
         c.written_when_refused = !c.converted && std::memcmp(&c.entry, &untouched, sizeof c.entry) != 0;
+        if (cuekit::detail::processor_runs(cuekit::detail::avx512_kernels)) {
+            script_entry wide = untouched;
+            bool converted = cuekit::detail::convert_entry_numbers_avx512vl(p, spans, wide);
+            c.avx512_differs = converted != c.converted;
+            for (int i = 0; i < 9; ++i) {
+                c.avx512_differs |= integer_field(i) ? int_field(wide, i) != int_field(c.entry, i)
+                                                     : std::bit_cast<uint64_t>(real_field(wide, i)) !=
+                                                           std::bit_cast<uint64_t>(real_field(c.entry, i));
+            }
+        }
     }
     return c;
 }
@@ -121,6 +133,10 @@ bool agrees(const std::vector<std::string>& tokens, const std::string& blank = "
     if (!c.split) return true;  // longer than the split's reach: never converted this way
     if (c.written_when_refused) {
         ADD_FAILURE() << "a refused entry was written: " << shown_entry(tokens);
+        return false;
+    }
+    if (c.avx512_differs) {
+        ADD_FAILURE() << "the conversion compiled for AVX-512VL differs: " << shown_entry(tokens);
         return false;
     }
     bool all_whole = true, all_vector = true;
@@ -171,8 +187,10 @@ protected:
     }
 };
 
+// Past 16 bytes every length the split's reach allows, each of which has its
+// own shuffle row.
 TEST_F(VectorNumbers, IntegersOfEveryLengthSignAndLeadingZeros) {
-    for (int length = 1; length <= 18; ++length) {
+    for (int length = 1; length <= 100; ++length) {
         for (const char* sign : {"", "+", "-"}) {
             int digits = length - static_cast<int>(std::strlen(sign));
             if (digits < 1) continue;

@@ -220,6 +220,27 @@ TEST(Filters, ReadEveryTextTheCLibraryReads) {
     for (const filter_run& run : filter_runs) expect_filtered(run, messy);
 }
 
+// Entries at the rules' bounds, written as no program writes them (signs,
+// leading zeros, tabs, short reals), so that each verdict is reached on the
+// way of entries converted and written anew rather than of canonical text.
+TEST(Filters, ConvertedEntriesAtTheBounds) {
+    const int64_t kinds[] = {-2147483648LL, -1, 0, 9, 10, 12, 2147483647};
+    const int64_t times[] = {-2147483648LL, -1, 0, 7999, 8000, 8001, 14299, 14300, 14301, 2147483647};
+    entries script;
+    std::string text;
+    for (int64_t k : kinds) {
+        for (int64_t t : times) {
+            script.push_back({static_cast<int32_t>(k), static_cast<int32_t>(t), 40, 35, -35, -0.785398, 0.3, 0.31, 1});
+            auto messy = [](int64_t v) { return v < 0 ? "-0" + std::to_string(-v) : "+00" + std::to_string(v); };
+            text += messy(k) + "\t" + messy(t) + " 40  35\t-35 -.785398 .3 3.1e-1 1\r\n";
+        }
+    }
+    std::vector<filter_run> runs = filter_runs;
+    runs.push_back(pullback("-2147483648", INT32_MIN));
+    runs.push_back(pullback("2147483647", INT32_MAX));
+    for (const filter_run& run : runs) expect_filtered(run, sample_script{text, script});
+}
+
 TEST(Filters, AgreeWithThePlainCLibraryVersions) {
     const std::string malformed_tail = "1 8000 40 35 -35 0.5 x 0 1\n" + line(9000);
     for (std::uint64_t seed : {101, 202}) {

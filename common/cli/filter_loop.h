@@ -24,7 +24,9 @@ enum class verdict { pass, drop, retime };
 
 // A filter rule is a type with
 //     verdict judge(int32_t kind, int32_t time, int32_t& new_time) const;
-// that sets new_time when it answers verdict::retime, and
+// that sets new_time when it answers verdict::retime, and otherwise leaves it
+// at the time it was given or sets it to that time (a passing entry's new time
+// is written too, so that the choice costs no branch), and
 //     static constexpr bool retimes;
 // false when it never answers verdict::retime. No other field is ever
 // changed, which is what lets a line the writer wrote travel through as text.
@@ -115,7 +117,18 @@ int filter_script(const Rule& rule) {
         } else {
             int32_t new_time = entry.time;
             verdict v = rule.judge(entry.kind, entry.time, new_time);
-            if (v == verdict::retime) entry.time = new_time;
+            // As for a canonical line, the new time is taken whatever the
+            // verdict (a time that stays is its own new time): a store made
+            // only on retime would be a branch that follows the data.
+            if constexpr (Rule::retimes) {
+                entry.time = new_time;
+            } else {
+                // Hidden from the compiler, the verdict is worked out as a
+                // value and a drop costs one branch; seen through, the compiler
+                // branches on each test of the rule in turn (kindsieve's first,
+                // of the time, goes either way about half the time).
+                asm("" : "+r"(v));
+            }
             if (v != verdict::drop && write_entry(out, entry) < 0) return finish(out);
         }
     }

@@ -3,7 +3,8 @@
 // rules to eight blocks at once, a block to a lane, and works out the kinds
 // and times of eight lines at once; the token split packs the edges of 128
 // bytes by a byte compress; the line count counts masks. The line matcher
-// and the conversion of the numbers are the AVX2 ones. Only this file is
+// is the AVX2 one, and so is the conversion of the numbers, compiled for
+// AVX-512VL in entry_numbers_avx2.cpp. Only this file is
 // compiled for AVX-512, function by function; dispatch.cpp hands it out only
 // where the processor has it all.
 
@@ -253,10 +254,10 @@ __attribute__((target("avx512bw,popcnt,bmi2"))) std::uint64_t count_newlines_avx
     return n;
 }
 
-// The split, then the vector conversion of the AVX2 kernels.
+// The split, then the vector conversion of the AVX2 kernels, with AVX-512VL's registers.
 const char* split_and_convert_avx512(const char* p, token_spans& spans, script_entry& e) {
     unsigned after = split_tokens_avx512(p, spans);
-    if (after == 0 || !convert_entry_numbers_avx2(p, spans, e)) return nullptr;
+    if (after == 0 || !convert_entry_numbers_avx512vl(p, spans, e)) return nullptr;
     return next_entry(p, after, spans);
 }
 

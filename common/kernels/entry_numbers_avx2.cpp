@@ -10,6 +10,7 @@
 #include <immintrin.h>
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "read/numbers/quick_number.h"
@@ -21,11 +22,15 @@ namespace {
 
 // Row n moves the first n bytes of a vector to its top, zeros coming in
 // below, so that the last digit is the units digit of the low 8-digit group.
+// Every length a token in the split's reach can have has its row: those past
+// 16, whose tokens are refused by their length, move 16 like row 16, so that
+// a token's length is the index as it is, with no bound to take first.
 struct right_aligners {
-    alignas(16) uint8_t row[17][16];
+    alignas(16) uint8_t row[split_reach + 1][16];
     constexpr right_aligners() : row{} {
-        for (int n = 0; n <= 16; ++n) {
-            for (int j = 0; j < 16; ++j) row[n][j] = j >= 16 - n ? static_cast<uint8_t>(j - (16 - n)) : 0x80;
+        for (std::size_t length = 0; length <= split_reach; ++length) {
+            int n = length < 16 ? static_cast<int>(length) : 16;
+            for (int j = 0; j < 16; ++j) row[length][j] = j >= 16 - n ? static_cast<uint8_t>(j - (16 - n)) : 0x80;
         }
     }
 };
@@ -61,7 +66,7 @@ __attribute__((target("avx2"))) inline bool integer_tokens(const char* p, const 
     // where the token's first byte went.
     const __m256i first = _mm256_setr_epi64x(0xFF, 0, 0xFF, 0);
     __m256i digit_values[3], negative[3];
-    __m256i all_digits = _mm256_set1_epi8(-1), lone_signs = _mm256_setzero_si256();
+    __m256i above_nine = _mm256_setzero_si256(), lone_signs = _mm256_setzero_si256();
     unsigned lengths = 0;
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
@@ -71,15 +76,17 @@ __attribute__((target("avx2"))) inline bool integer_tokens(const char* p, const 
         __m256i x = _mm256_sub_epi8(
             _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + b), reinterpret_cast<const __m128i*>(p + a)),
             zero_char);
-        __m256i rows = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(aligners.row[lb < 16 ? lb : 16]),
-                                           reinterpret_cast<const __m128i*>(aligners.row[la < 16 ? la : 16]));
+        // A token's length is at most the reach: the split found both its edges there.
+        __m256i rows = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(aligners.row[lb]),
+                                           reinterpret_cast<const __m128i*>(aligners.row[la]));
         __m256i r = _mm256_shuffle_epi8(x, rows);
         __m256i at_first = _mm256_shuffle_epi8(first, rows);
         __m256i minus_bytes = _mm256_cmpeq_epi8(r, minus);
         __m256i sign = _mm256_and_si256(_mm256_or_si256(_mm256_cmpeq_epi8(r, plus), minus_bytes), at_first);
         // A sign is no digit: masked to zero, it drops out of the value.
         r = _mm256_andnot_si256(sign, r);
-        all_digits = _mm256_and_si256(all_digits, _mm256_cmpeq_epi8(_mm256_min_epu8(r, nine), r));
+        // A byte above 9 stays nonzero after a saturating subtract of 9.
+        above_nine = _mm256_or_si256(above_nine, _mm256_subs_epu8(r, nine));
         lone_signs = _mm256_or_si256(lone_signs, sign);
         negative[k] = _mm256_and_si256(minus_bytes, at_first);
         digit_values[k] = r;
@@ -105,10 +112,10 @@ __attribute__((target("avx2"))) inline bool integer_tokens(const char* p, const 
     y = _mm256_cvtsi256_si32(w);
     flag = _mm_cvtsi128_si32(_mm256_extracti128_si256(w, 1));
     // A sign that is the token's last byte stands alone, with no digit.
-    uint32_t digits = static_cast<uint32_t>(_mm256_movemask_epi8(all_digits));
+    int digits = _mm256_testz_si256(above_nine, above_nine);
     uint32_t lone = static_cast<uint32_t>(_mm256_movemask_epi8(lone_signs)) & 0x80008000;
     int in_range = _mm256_testz_si256(too_large, too_large);
-    return (digits == 0xFFFFFFFF) & (lone == 0) & (lengths < 16) & (in_range != 0);
+    return (digits != 0) & (lone == 0) & (lengths < 16) & (in_range != 0);
 }
 
 // Row (k << 5 | n) gathers the digits of the first n bytes of a real, a
@@ -169,12 +176,22 @@ struct real_start {
     unsigned length;  // from q
     unsigned point;
     unsigned n;
+    bool negative;  // its sign is a minus
 };
+
+// 1 for the bytes of a sign: one load finds whether a real has one.
+struct sign_bytes {
+    uint8_t of[256];
+    constexpr sign_bytes() : of{} { of[unsigned{'+'}] = of[unsigned{'-'}] = 1; }
+};
+constexpr sign_bytes signs;
 
 // The real token [s, end), up to its point and mantissa.
 inline real_start real_at(const char* s, const char* end) {
     real_start r;
-    r.q = s + (*s == '-' || *s == '+');
+    unsigned char first = static_cast<unsigned char>(*s);
+    r.q = s + signs.of[first];
+    r.negative = first == '-';
     r.length = static_cast<unsigned>(end - r.q);
     return r;
 }
@@ -212,8 +229,7 @@ __attribute__((target("avx2"))) inline __m128i fours(__m128i r) {
 }
 
 // The scalar end of vector_real for a real whose first n bytes are checked
-// digits, bar the point, of value `value`. The byte before q is its sign or
-// the white space before the token.
+// digits, bar the point, of value `value`.
 [[gnu::always_inline]] inline bool finish_real(const real_start& r, uint64_t value, double& out) {
     unsigned m = r.n;
     bool has_point = r.point < r.n;
@@ -241,7 +257,7 @@ __attribute__((target("avx2"))) inline __m128i fours(__m128i r) {
         scale += negative_exponent ? -exponent : exponent;
     }
     // A zero mantissa comes out as a zero of the sign.
-    return short_decimal_value(value, scale, r.q[-1] == '-', out);
+    return short_decimal_value(value, scale, r.negative, out);
 }
 
 // A real token [p, end) (the byte at end white space, the byte before p the
@@ -335,11 +351,18 @@ __attribute__((target("avx2"))) inline __m128i fours(__m128i r) {
                                                                                  const token_spans& spans,
                                                                                  script_entry& e) {
     int32_t kind_to_x[4], y, flag;
-    double reals[3];
+    double reals[3] = {};
     // Every conversion runs, whatever the others gave: no branch between them.
     bool ok = integer_tokens(p, spans, kind_to_x, y, flag);
-    if (!vector_reals(p, spans, reals)) [[unlikely]]
-        ok &= reals_one_by_one(p, spans, reals);
+    if (!vector_reals(p, spans, reals)) [[unlikely]] {
+        // Into an array of their own: reals, whose address no call sees, can
+        // stay in registers.
+        double one_by_one[3];
+        ok &= reals_one_by_one(p, spans, one_by_one);
+        reals[0] = one_by_one[0];
+        reals[1] = one_by_one[1];
+        reals[2] = one_by_one[2];
+    }
     if (!ok) return false;
     e.kind = kind_to_x[0];
     e.time = kind_to_x[1];
@@ -357,6 +380,15 @@ __attribute__((target("avx2"))) inline __m128i fours(__m128i r) {
 
 __attribute__((target("avx2"))) bool convert_entry_numbers_avx2(const char* p, const token_spans& spans,
                                                                  script_entry& e) {
+    return convert_numbers(p, spans, e);
+}
+
+// The same conversion compiled for AVX-512VL, for the AVX-512 kernels: the
+// same instructions, but with 32 vector registers and the mask registers the
+// compiler keeps the conversion's vectors in registers rather than on the stack.
+__attribute__((target("avx2,bmi2,avx512bw,avx512vl"))) bool convert_entry_numbers_avx512vl(const char* p,
+                                                                                          const token_spans& spans,
+                                                                                          script_entry& e) {
     return convert_numbers(p, spans, e);
 }
 

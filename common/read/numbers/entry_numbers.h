@@ -73,6 +73,9 @@ template <unsigned (*split)(const char*, token_spans&)>
 // real they refuse; it refuses every entry with another token. Needs AVX2.
 bool convert_entry_numbers_avx2(const char* p, const token_spans& spans, script_entry& e);
 
+// convert_entry_numbers_avx2 compiled for AVX-512BW and VL. Needs them and BMI2.
+bool convert_entry_numbers_avx512vl(const char* p, const token_spans& spans, script_entry& e);
+
 // The AVX2 split and then convert_entry_numbers_avx2 in one call, with
 // nothing between them but the edges, as split_then_convert_by_words. Needs
 // AVX2 and BMI2.
