@@ -54,7 +54,7 @@ namespace {
 
 struct avx2_classes {
     static constexpr std::size_t group = 4;
-    static constexpr bool values_in_batches = false;
+    static constexpr std::size_t lines_at_once = 0;
     __attribute__((target("avx2,bmi,bmi2,popcnt"))) static void derive(const char* p, std::size_t first,
                                                                      std::size_t count, block_history& h,
                                                                      derived_blocks& d) {
@@ -74,8 +74,7 @@ struct avx2_classes {
 __attribute__((target("avx2,bmi,bmi2,popcnt"))) std::size_t match_run_avx2(const char* p, const char* end,
                                                                     canonical_run::line* lines, std::size_t capacity) {
     derived_blocks d;
-    field_bounds f;
-    return match_run_with<avx2_classes>(p, end, lines, capacity, d, f);
+    return match_lines_with<avx2_classes>(p, end, lines, capacity, d);
 }
 
 // The white space for the split, then as split_tokens_with says.

@@ -97,20 +97,14 @@ __attribute__((target("avx512bw"))) inline void derive_eight(const uint64_t (&cl
 }
 
 // The values of eight integer fields of at most eight bytes each (a sign
-// included), starting at p + begin[i] and length[i] bytes long: as in
-// kind_and_time_avx2, the digits are moved to the top of their lane and summed in
-// pairs, fours and eights.
-__attribute__((target("avx512bw"))) inline lanes eight_field_values(const char* p, const uint32_t* begin,
-                                                                    const uint32_t* length) {
-    __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin));
-    lanes text = reinterpret_cast<lanes>(_mm512_mask_i32gather_epi64(_mm512_setzero_si512(), 0xFF, at, p, 1));
-    __m256i sizes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(length));
-    lanes size = reinterpret_cast<lanes>(_mm512_maskz_cvtepu32_epi64(0xFF, sizes));
+// included), their first eight bytes in `text` and their lengths in `size`: as
+// in kind_and_time_avx2, the digits are moved to the top of their lane and
+// summed in pairs, fours and eights. A longer field's lane comes out wrong (the
+// caller converts it anew), but its shift stays within the lane.
+__attribute__((target("avx512bw"))) inline lanes eight_field_values(lanes text, lanes size) {
     lanes negative = (text & 0xFF) == '-';  // all ones or zero
     text >>= negative & 8;
     size += negative;  // the digits without the sign
-    // A longer field's lane comes out wrong (the caller converts it anew), but
-    // its shift stays within the lane.
     lanes digits = (text << (((8 - size) * 8) & 63)) & 0x0F0F0F0F0F0F0F0F;
     __m512i pairs = _mm512_maddubs_epi16(reinterpret_cast<__m512i>(digits), _mm512_set1_epi16(0x010A));
     __m512i fours = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064));
@@ -119,11 +113,47 @@ __attribute__((target("avx512bw"))) inline lanes eight_field_values(const char* 
     return (eights ^ negative) - negative;
 }
 
+// Where the five fields of eight records (kind, time, time_begin, time_end,
+// end, 40 words in all) take their words from, in three stores of 16, 16 and 8
+// words: from kinds and times side by side (0 to 15) or the time bounds side
+// by side (16 to 31), and the ends' words where `from_ends` is set.
+struct record_layout {
+    alignas(64) uint32_t from_fields[3][16];
+    alignas(64) uint32_t from_end[3][16];
+    uint16_t from_ends[3];
+    constexpr record_layout() : from_fields{}, from_end{}, from_ends{} {
+        for (unsigned j = 0; j < 40; ++j) {
+            unsigned line = j / 5, field = j % 5;
+            uint32_t& fields = from_fields[j / 16][j % 16];
+            fields = field == 0 ? line : field == 1 ? 8 + line : field == 2 ? 16 + line : 24 + line;
+            from_end[j / 16][j % 16] = line;
+            if (field == 4) from_ends[j / 16] = static_cast<uint16_t>(from_ends[j / 16] | 1u << (j % 16));
+        }
+    }
+};
+inline constexpr record_layout records;
+static_assert(sizeof(canonical_run::line) == 20, "records of five 32-bit fields");
+
+// The masks of `x` for the block of each line's start (at) and of its line
+// feed (bt), the lines' blocks numbered from the first one's, `first`: the
+// sixteen blocks from there are all that eight lines of at most 64 bytes can
+// reach. Only blocks already derived are loaded.
+struct block_rows {
+    __mmask8 low, high;
+    std::size_t first;
+    __attribute__((target("avx512bw"))) void of(const uint64_t* x, __m512i at, __m512i bt, __m512i& from_a,
+                                                __m512i& from_b) const {
+        __m512i l = _mm512_maskz_loadu_epi64(low, x + first), h = _mm512_maskz_loadu_epi64(high, x + first + 8);
+        from_a = _mm512_permutex2var_epi64(l, at, h);
+        from_b = _mm512_permutex2var_epi64(l, bt, h);
+    }
+};
+
 // With AVX-512BW each class of all 64 bytes is one compare into a mask, and
 // the rules are applied to eight blocks at once.
 struct avx512_classes {
     static constexpr std::size_t group = 8;
-    static constexpr bool values_in_batches = true;
+    static constexpr std::size_t lines_at_once = 8;
     __attribute__((target("avx512bw,bmi,bmi2,popcnt"))) static void derive(const char* p, std::size_t first,
                                                                          std::size_t count, block_history& h,
                                                                          derived_blocks& d) {
@@ -143,24 +173,96 @@ struct avx512_classes {
         }
         derive_eight(classes, h, d, first);
     }
-    __attribute__((target("avx512bw,bmi,bmi2,popcnt"))) static void values(const char* p, canonical_run::line* lines,
-                                                                         std::size_t n, const field_bounds& f) {
-        std::size_t k = 0;
-        for (; k + 8 <= n; k += 8) {
-            lanes kinds = eight_field_values(p, f.kind_begin + k, f.kind_length + k);
-            lanes times = eight_field_values(p, f.time_begin + k, f.time_length + k);
-            for (std::size_t i = 0; i < 8; ++i) {
-                lines[k + i].kind = static_cast<int32_t>(static_cast<uint32_t>(kinds[i]));
-                lines[k + i].time = static_cast<int32_t>(static_cast<uint32_t>(times[i]));
-            }
-            for (std::size_t i = k; i < k + 8; ++i) {
-                if ((f.kind_length[i] | f.time_length[i]) > 8) {  // beyond the lanes' eight bytes
-                    lines[i].kind = field_value(p + f.kind_begin[i], f.kind_length[i]);
-                    lines[i].time = field_value(p + f.time_begin[i], f.time_length[i]);
-                }
-            }
+    // As match_lines_with's loop does for one line, for eight side by side:
+    // their windows of 64 bits from the lines' starts, then the same tests;
+    // any line that the loop would look at more closely (attention) sends all
+    // eight back to it.
+    __attribute__((target("avx512bw,avx512cd,avx512vpopcntdq,bmi,bmi2,popcnt"))) static bool match_lines(
+        const char* p, const derived_blocks& d, std::size_t derived, const uint32_t* ends, uint32_t at,
+        canonical_run::line* lines) {
+        lanes none = {};
+        lanes last = reinterpret_cast<lanes>(
+            _mm512_maskz_cvtepu32_epi64(0xFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends))));
+        lanes end = last + 1;
+        // Each line starts after the line feed before it, the first at `at`.
+        lanes begin = __builtin_shufflevector(none + at, end, 7, 8, 9, 10, 11, 12, 13, 14);
+        lanes length = last - begin;
+        if (_mm512_cmpgt_epu64_mask(reinterpret_cast<__m512i>(length), _mm512_set1_epi64(63)) != 0) {
+            return false;  // longer than 64 bytes
         }
-        field_values_one_by_one<avx512_classes>(p, lines, k, n, f);
+        block_rows rows;
+        rows.first = at >> 6;
+        std::size_t present = derived - rows.first;  // at least the first line's block
+        unsigned wanted = present >= 16 ? 0xFFFF : (1u << present) - 1;
+        rows.low = static_cast<__mmask8>(wanted);
+        rows.high = static_cast<__mmask8>(wanted >> 8);
+        __m512i a = reinterpret_cast<__m512i>((begin >> 6) - rows.first);
+        __m512i b = reinterpret_cast<__m512i>((last >> 6) - rows.first);
+        __m512i attention_a, attention_b;
+        rows.of(d.attention, a, b, attention_a, attention_b);
+        __m512i attention = _mm512_or_si512(attention_a, attention_b);
+        if (_mm512_test_epi64_mask(attention, attention) != 0) return false;
+        lanes s = begin & 63;
+        auto window = [s](__m512i low, __m512i high) {
+            return reinterpret_cast<lanes>(low) >> s | (reinterpret_cast<lanes>(high) << 1) << (63 - s);
+        };
+        lanes line = ((lanes{} + 2) << length) - 1;
+        __m512i space_a, space_b, real_a, real_b;
+        rows.of(d.space, a, b, space_a, space_b);
+        rows.of(d.real_end, a, b, real_a, real_b);
+        lanes spaces = window(space_a, space_b) & line;
+        lanes real_ends = window(real_a, real_b) & line;
+        // eight_spaces_then_reals_by_count, lane by lane.
+        auto count = [](lanes x) __attribute__((target("avx512vpopcntdq"))) {
+            return _mm512_maskz_popcnt_epi64(0xFF, reinterpret_cast<__m512i>(x));
+        };
+        __mmask8 simple = _mm512_cmpeq_epi64_mask(count(spaces), _mm512_set1_epi64(8)) &
+                          _mm512_cmpeq_epi64_mask(count(real_ends), _mm512_set1_epi64(3)) &
+                          _mm512_cmplt_epu64_mask(reinterpret_cast<__m512i>(spaces ^ real_ends),
+                                                  reinterpret_cast<__m512i>(real_ends & (0 - real_ends)));
+        if (simple != 0xFF) return false;
+        // The first two spaces end the kind and the time: the lowest set bit
+        // of x is at 63 - (the leading zeros of x & -x).
+        auto lowest = [](lanes x) __attribute__((target("avx512cd"))) {
+            return 63 - reinterpret_cast<lanes>(_mm512_maskz_lzcnt_epi64(0xFF, reinterpret_cast<__m512i>(x & (0 - x))));
+        };
+        lanes kind_end = lowest(spaces);
+        lanes time_end = lowest(spaces & (spaces - 1));
+        lanes time_begin = begin + kind_end + 1;
+        lanes time_length = time_end - kind_end - 1;
+        time_end += begin;
+        lanes kind_text, time_text;
+        for (int i = 0; i < 8; ++i) {
+            kind_text[i] = load_word(p + begin[i]);
+            time_text[i] = load_word(p + time_begin[i]);
+        }
+        lanes kinds = eight_field_values(kind_text, kind_end);
+        lanes times = eight_field_values(time_text, time_length);
+        // The records, five words each, from the fields' words side by side.
+        auto words = [](lanes x) __attribute__((target("avx512bw"))) {
+            return _mm512_maskz_cvtepi64_epi32(0xFF, reinterpret_cast<__m512i>(x));
+        };
+        __m512i values = _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(words(kinds)), words(times), 1);
+        __m512i bounds = _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(words(time_begin)), words(time_end), 1);
+        __m512i ends_of = _mm512_castsi256_si512(words(end));
+        char* out = reinterpret_cast<char*>(lines);
+        for (int k = 0; k < 3; ++k) {
+            __m512i record_words = _mm512_maskz_permutex2var_epi32(0xFFFF, values,
+                                                                   _mm512_load_si512(records.from_fields[k]), bounds);
+            record_words = _mm512_mask_permutexvar_epi32(record_words, records.from_ends[k],
+                                                         _mm512_load_si512(records.from_end[k]), ends_of);
+            _mm512_mask_storeu_epi32(out + 64 * k, k < 2 ? 0xFFFF : 0x00FF, record_words);  // 16, 16 and 8 words
+        }
+        // Fields beyond the lanes' eight bytes, converted anew.
+        __mmask8 wide = _mm512_cmpgt_epu64_mask(reinterpret_cast<__m512i>(kind_end), _mm512_set1_epi64(8)) |
+                        _mm512_cmpgt_epu64_mask(reinterpret_cast<__m512i>(time_length), _mm512_set1_epi64(8));
+        for (unsigned left = wide; left != 0; left &= left - 1) {
+            unsigned i = static_cast<unsigned>(std::countr_zero(left));
+            canonical_run::line& record = lines[i];
+            record.kind = field_value(p + begin[i], static_cast<unsigned>(kind_end[i]));
+            record.time = field_value(p + record.time_begin, record.time_end - record.time_begin);
+        }
+        return true;
     }
     __attribute__((target("popcnt"))) static bool eight_spaces_then_reals(uint64_t spaces, uint64_t real_ends) {
         return eight_spaces_then_reals_by_count(spaces, real_ends);
@@ -183,8 +285,7 @@ __attribute__((target("avx512bw,bmi,bmi2,popcnt"))) std::size_t match_run_avx512
                                                                           canonical_run::line* lines,
                                                                           std::size_t capacity) {
     derived_blocks d;
-    field_bounds f;
-    return match_run_with<avx512_classes>(p, end, lines, capacity, d, f);
+    return match_lines_with<avx512_classes>(p, end, lines, capacity, d);
 }
 
 // The white space of 64 bytes, by the table of token_split_avx2.h.

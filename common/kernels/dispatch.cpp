@@ -21,9 +21,12 @@ bool processor_runs(const kernel_set& set) {
             return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
                    __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
         case kernel_level::avx512:
-            // With the AVX2 line matcher and conversion, and the byte compress of VBMI2.
+            // With the AVX2 line matcher and conversion, the byte compress of
+            // VBMI2, and for eight lines of a run at once the bit counts of
+            // VPOPCNTDQ and the leading zeros of CD.
             return processor_runs(avx2_kernels) && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512vbmi2");
+                   __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512vpopcntdq") &&
+                   __builtin_cpu_supports("avx512cd");
     }
     return false;
 }

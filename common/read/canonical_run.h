@@ -146,31 +146,6 @@ struct derived_blocks {
     uint64_t attention[run_blocks + largest_group];
 };
 
-// Where the kind and time fields of the lines of a run lie (offsets from the
-// run's start, lengths with the sign), kept apart so that their values can be
-// worked out for several lines at once once the lines are matched.
-struct field_bounds {
-    uint32_t kind_begin[canonical_run::capacity];
-    uint32_t kind_length[canonical_run::capacity];
-    uint32_t time_begin[canonical_run::capacity];
-    uint32_t time_length[canonical_run::capacity];
-};
-
-// The kind and time values of lines first to n - 1, one line at a time.
-template <class Classes>
-[[gnu::always_inline]] inline void field_values_one_by_one(const char* p, canonical_run::line* lines, std::size_t first,
-                                                           std::size_t n, const field_bounds& f) {
-    for (std::size_t k = first; k < n; ++k) {
-        if ((f.kind_length[k] | f.time_length[k]) > 9) {  // ten digits, or a sign and nine
-            lines[k].kind = field_value(p + f.kind_begin[k], f.kind_length[k]);
-            lines[k].time = field_value(p + f.time_begin[k], f.time_length[k]);
-        } else {
-            Classes::kind_and_time(p + f.kind_begin[k], f.kind_length[k], p + f.time_begin[k], f.time_length[k],
-                                   lines[k].kind, lines[k].time);
-        }
-    }
-}
-
 // Derives blocks first to first + count - 1 of the text at p, one at a time.
 template <class Classes>
 [[gnu::always_inline]] inline void derive_blocks_one_by_one(const char* p, std::size_t first, std::size_t count,
@@ -191,17 +166,21 @@ template <class Classes>
 // `capacity` of them. Returns how many; it stops at the first line that is not
 // canonical or is longer, which is left for the single-line matcher to judge.
 // Classes::derive(p, first, count, h, d) derives up to Classes::group blocks
-// (from first on, each starting before end). Where Classes::values_in_batches,
-// the kinds and times are left to Classes::values(p, lines, n, f) once the n
-// lines are matched; otherwise Classes::kind_and_time gives them line by line.
-// The kernels inline these into functions compiled for their instruction sets.
+// (from first on, each starting before end); Classes::kind_and_time gives a
+// line's kind and time. Where Classes::lines_at_once is not 0,
+// Classes::match_lines(p, d, derived, ends, at, lines) first tries that many
+// lines at once (their line feeds at ends[0...], the first starting at at):
+// when all of them are simple (within 64 bytes, eight spaces then the reals,
+// no block they touch needing attention) it writes their records and returns
+// true; otherwise it writes nothing and they are judged one by one. The
+// kernels inline these into functions compiled for their instruction sets.
 //
 // The blocks are derived a group at a time ahead of the lines, and the line
 // feeds they hold listed; a line's bounds are then two entries of that list,
 // so that no line waits for the one before it to be measured.
 template <class Classes>
 [[gnu::always_inline]] inline std::size_t match_lines_with(const char* p, const char* end, canonical_run::line* lines,
-                                                           std::size_t capacity, derived_blocks& d, field_bounds& f) {
+                                                           std::size_t capacity, derived_blocks& d) {
     static_assert(Classes::group <= largest_group);
     if (capacity > canonical_run::capacity) capacity = canonical_run::capacity;
     std::size_t blocks = static_cast<std::size_t>(end - p + 63) / 64;  // those that start before end
@@ -214,6 +193,7 @@ template <class Classes>
     std::size_t derived = 0;
     std::size_t n = 0;
     uint32_t at = 0;
+    std::size_t at_once_from = 0;  // lines before this were found not simple
     while (n < capacity) {
         if (listed <= capacity) {
             // Two blocks first, which is all that a run of one line needs
@@ -237,6 +217,19 @@ template <class Classes>
         }
         std::size_t ready = listed < capacity ? listed : capacity;
         for (; n < ready; ++n) {
+            if constexpr (Classes::lines_at_once != 0) {
+                // A group that is not simple is judged line by line, and so
+                // is the next, before groups are tried again.
+                while (n >= at_once_from && n + Classes::lines_at_once <= ready) {
+                    if (!Classes::match_lines(p, d, derived, ends + n, at, lines + n)) {
+                        at_once_from = n + 2 * Classes::lines_at_once;
+                        break;
+                    }
+                    n += Classes::lines_at_once;
+                    at = ends[n - 1] + 1;
+                }
+                if (n == ready) break;
+            }
             uint32_t last = ends[n];  // the line feed
             if (last - at >= 64) return n;  // longer than 64 bytes
             // The block of the line's start and the one of its line feed,
@@ -263,12 +256,7 @@ template <class Classes>
             record.time_begin = at + kind_end + 1;
             record.time_end = at + time_end;
             record.end = last + 1;
-            if constexpr (Classes::values_in_batches) {
-                f.kind_begin[n] = at;
-                f.kind_length[n] = kind_end;
-                f.time_begin[n] = at + kind_end + 1;
-                f.time_length[n] = time_end - kind_end - 1;
-            } else if ((kind_end | (time_end - kind_end - 1)) > 9) {  // ten digits, or a sign and nine
+            if ((kind_end | (time_end - kind_end - 1)) > 9) {  // ten digits, or a sign and nine
                 record.kind = field_value(p + at, kind_end);
                 record.time = field_value(p + at + kind_end + 1, time_end - kind_end - 1);
             } else {
@@ -279,14 +267,6 @@ template <class Classes>
         }
         if (derived == blocks) break;
     }
-    return n;
-}
-
-template <class Classes>
-[[gnu::always_inline]] inline std::size_t match_run_with(const char* p, const char* end, canonical_run::line* lines,
-                                                         std::size_t capacity, derived_blocks& d, field_bounds& f) {
-    std::size_t n = match_lines_with<Classes>(p, end, lines, capacity, d, f);
-    if constexpr (Classes::values_in_batches) Classes::values(p, lines, n, f);
     return n;
 }
 
