@@ -39,12 +39,6 @@ namespace {
 typedef uint64_t lanes __attribute__((vector_size(64)));
 
 
-__attribute__((target("avx512bw"))) inline lanes load_lanes(const uint64_t* p) {
-    lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 __attribute__((target("avx512bw"))) inline void store_lanes(uint64_t* p, lanes v) { std::memcpy(p, &v, sizeof v); }
 
 // Bits of `now` moved k places towards the end of the text: the top k bits of
@@ -65,12 +59,41 @@ struct lane_history {
     lanes separator, digit, minus, point, first_zero, minus_zero, run2, run4, run6, point_near2, point_near4;
 };
 
+// Each class of 64 bytes by one compare into a mask.
+__attribute__((target("avx512bw"))) inline byte_classes avx512_byte_classes(const char* q) {
+    __m512i b = _mm512_loadu_si512(q);
+    auto equal = [b](char c) __attribute__((target("avx512bw"))) {
+        return static_cast<uint64_t>(_mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8(c)));
+    };
+    uint64_t digit = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(b, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
+    return {equal(' '), equal('\n'), digit, equal('-'), equal('.'), equal('0')};
+}
+
 // derive_block for eight blocks at once: the same rules (apply_line_rules),
-// with the block before each lane's in the lane below.
-__attribute__((target("avx512bw"))) inline void derive_eight(const uint64_t (&classes)[6][8], block_history& h,
-                                                             derived_blocks& d, std::size_t first) {
-    lanes space = load_lanes(classes[0]), newline = load_lanes(classes[1]), digit = load_lanes(classes[2]);
-    lanes minus = load_lanes(classes[3]), point = load_lanes(classes[4]), zero = load_lanes(classes[5]);
+// with the block before each lane's in the lane below. Each block's classes
+// go from their compare masks straight into its lane, not through memory: a
+// vector load of eight words just stored one by one waits for the stores to
+// reach the cache. The line feeds are stored a word at a time, as the loop
+// that lists them reads them.
+__attribute__((target("avx512bw,bmi,bmi2,popcnt"))) inline void derive_eight(const char* p, std::size_t count,
+                                                                           block_history& h, derived_blocks& d,
+                                                                           std::size_t first) {
+    __m512i classes[6];
+    for (__m512i& c : classes) c = _mm512_setzero_si512();
+    // The last group of a run may be short: the lanes past it are left empty,
+    // and no line reaches them.
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        if (static_cast<std::size_t>(i) == count) break;
+        byte_classes c = avx512_byte_classes(p + 64 * (first + static_cast<std::size_t>(i)));
+        __mmask8 lane = static_cast<__mmask8>(1u << i);
+        const uint64_t bits[6] = {c.space, c.newline, c.digit, c.minus, c.point, c.zero};
+        for (int k = 0; k < 6; ++k) classes[k] = _mm512_mask_set1_epi64(classes[k], lane, static_cast<long long>(bits[k]));
+        d.newline[first + static_cast<std::size_t>(i)] = c.newline;
+    }
+    lanes space = reinterpret_cast<lanes>(classes[0]), newline = reinterpret_cast<lanes>(classes[1]);
+    lanes digit = reinterpret_cast<lanes>(classes[2]), minus = reinterpret_cast<lanes>(classes[3]);
+    lanes point = reinterpret_cast<lanes>(classes[4]), zero = reinterpret_cast<lanes>(classes[5]);
     lanes none = {};
     lane_history v = {none + h.separator,  none + h.digit, none + h.minus, none + h.point,
                       none + h.first_zero, none + h.minus_zero, none + h.run2, none + h.run4,
@@ -89,7 +112,6 @@ __attribute__((target("avx512bw"))) inline void derive_eight(const uint64_t (&cl
     h.run4 = v.run4[7];
     h.run6 = v.run6[7];
     store_lanes(d.space + first, space);
-    store_lanes(d.newline + first, newline);
     store_lanes(d.real_end + first, real_end);
     store_lanes(d.bad + first, bad);
     store_lanes(d.long_run + first, run10);
@@ -135,15 +157,16 @@ inline constexpr record_layout records;
 static_assert(sizeof(canonical_run::line) == 20, "records of five 32-bit fields");
 
 // The masks of `x` for the block of each line's start (at) and of its line
-// feed (bt), the lines' blocks numbered from the first one's, `first`: the
-// sixteen blocks from there are all that eight lines of at most 64 bytes can
-// reach. Only blocks already derived are loaded.
+// feed (bt), the blocks numbered from `first`, the start of the first line's
+// group: that group and the next are all that eight lines of at most 64 bytes
+// can reach. The next is read only if it has been derived.
 struct block_rows {
-    __mmask8 low, high;
     std::size_t first;
+    bool next;
     __attribute__((target("avx512bw"))) void of(const uint64_t* x, __m512i at, __m512i bt, __m512i& from_a,
                                                 __m512i& from_b) const {
-        __m512i l = _mm512_maskz_loadu_epi64(low, x + first), h = _mm512_maskz_loadu_epi64(high, x + first + 8);
+        __m512i l = _mm512_load_si512(x + first);
+        __m512i h = _mm512_maskz_load_epi64(next ? 0xFF : 0, x + first + 8);
         from_a = _mm512_permutex2var_epi64(l, at, h);
         from_b = _mm512_permutex2var_epi64(l, bt, h);
     }
@@ -153,25 +176,15 @@ struct block_rows {
 // the rules are applied to eight blocks at once.
 struct avx512_classes {
     static constexpr std::size_t group = 8;
+    // Every group eight blocks from a multiple of eight, so that the lines'
+    // masks can be read as the derive stored them (a load of words that two
+    // stores wrote waits for both to reach the cache).
+    static constexpr std::size_t first_group = 8;
     static constexpr std::size_t lines_at_once = 8;
     __attribute__((target("avx512bw,bmi,bmi2,popcnt"))) static void derive(const char* p, std::size_t first,
                                                                          std::size_t count, block_history& h,
                                                                          derived_blocks& d) {
-        if (count < 8) {
-            derive_blocks_one_by_one<avx512_classes>(p, first, count, h, d);
-            return;
-        }
-        uint64_t classes[6][8];
-        for (int i = 0; i < 8; ++i) {
-            byte_classes c = of(p + 64 * (first + static_cast<std::size_t>(i)));
-            classes[0][i] = c.space;
-            classes[1][i] = c.newline;
-            classes[2][i] = c.digit;
-            classes[3][i] = c.minus;
-            classes[4][i] = c.point;
-            classes[5][i] = c.zero;
-        }
-        derive_eight(classes, h, d, first);
+        derive_eight(p, count, h, d, first);
     }
     // As match_lines_with's loop does for one line, for eight side by side:
     // their windows of 64 bits from the lines' starts, then the same tests;
@@ -191,11 +204,8 @@ struct avx512_classes {
             return false;  // longer than 64 bytes
         }
         block_rows rows;
-        rows.first = at >> 6;
-        std::size_t present = derived - rows.first;  // at least the first line's block
-        unsigned wanted = present >= 16 ? 0xFFFF : (1u << present) - 1;
-        rows.low = static_cast<__mmask8>(wanted);
-        rows.high = static_cast<__mmask8>(wanted >> 8);
+        rows.first = at >> 6 & ~std::size_t{7};  // the first line's group
+        rows.next = rows.first + 8 < derived;
         __m512i a = reinterpret_cast<__m512i>((begin >> 6) - rows.first);
         __m512i b = reinterpret_cast<__m512i>((last >> 6) - rows.first);
         __m512i attention_a, attention_b;
@@ -267,14 +277,7 @@ struct avx512_classes {
     __attribute__((target("popcnt"))) static bool eight_spaces_then_reals(uint64_t spaces, uint64_t real_ends) {
         return eight_spaces_then_reals_by_count(spaces, real_ends);
     }
-    __attribute__((target("avx512bw"))) static byte_classes of(const char* q) {
-        __m512i b = _mm512_loadu_si512(q);
-        auto equal = [b](char c) __attribute__((target("avx512bw"))) {
-            return static_cast<uint64_t>(_mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8(c)));
-        };
-        uint64_t digit = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(b, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
-        return {equal(' '), equal('\n'), digit, equal('-'), equal('.'), equal('0')};
-    }
+    __attribute__((target("avx512bw"))) static byte_classes of(const char* q) { return avx512_byte_classes(q); }
     __attribute__((target("avx2"))) static void kind_and_time(const char* k, unsigned k_length, const char* t,
                                                               unsigned t_length, int32_t& kind, int32_t& time) {
         kind_and_time_avx2(k, k_length, t, t_length, kind, time);

@@ -46,6 +46,7 @@ bool match_line_sse2(const char* p, canonical_fields& where) {
 
 struct sse2_classes {
     static constexpr std::size_t group = 4;
+    static constexpr std::size_t first_group = 2;
     static constexpr std::size_t lines_at_once = 0;
     static byte_classes of(const char* q) { return classify_bytes(q); }
     static void derive(const char* p, std::size_t first, std::size_t count, block_history& h, derived_blocks& d) {

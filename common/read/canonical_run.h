@@ -136,14 +136,18 @@ inline constexpr std::size_t largest_group = 8;
 
 // The masks of the blocks of a run, one array per mask, so that a group of
 // blocks can be derived side by side in the lanes of a vector. `attention` is
-// bad | long_run, so that the common case costs one test.
+// bad | long_run, so that the common case costs one test. Each array starts
+// on a 64-byte boundary and has room for a whole group past the last block,
+// and for one more (the AVX-512 kernels read the masks of eight lines from
+// the two groups they may reach).
+inline constexpr std::size_t derived_room = (run_blocks + 2 * largest_group) / largest_group * largest_group;
 struct derived_blocks {
-    uint64_t space[run_blocks + largest_group];
-    uint64_t newline[run_blocks + largest_group];
-    uint64_t real_end[run_blocks + largest_group];
-    uint64_t bad[run_blocks + largest_group];
-    uint64_t long_run[run_blocks + largest_group];
-    uint64_t attention[run_blocks + largest_group];
+    alignas(64) uint64_t space[derived_room];
+    alignas(64) uint64_t newline[derived_room];
+    alignas(64) uint64_t real_end[derived_room];
+    alignas(64) uint64_t bad[derived_room];
+    alignas(64) uint64_t long_run[derived_room];
+    alignas(64) uint64_t attention[derived_room];
 };
 
 // Derives blocks first to first + count - 1 of the text at p, one at a time.
@@ -196,9 +200,9 @@ template <class Classes>
     std::size_t at_once_from = 0;  // lines before this were found not simple
     while (n < capacity) {
         if (listed <= capacity) {
-            // Two blocks first, which is all that a run of one line needs
-            // (text that is seldom canonical), then whole groups.
-            std::size_t group = derived == 0 ? 2 : Classes::group;
+            // Classes::first_group blocks first (two are all that a run of
+            // one line needs: text that is seldom canonical), then whole groups.
+            std::size_t group = derived == 0 ? Classes::first_group : Classes::group;
             std::size_t count = blocks - derived < group ? blocks - derived : group;
             Classes::derive(p, derived, count, h, d);
             for (std::size_t i = derived; i < derived + count; ++i) {
