@@ -284,9 +284,10 @@ struct avx512_classes {
     }
 };
 
-__attribute__((target("avx512bw,bmi,bmi2,popcnt"))) std::size_t match_run_avx512(const char* p, const char* end,
-                                                                          canonical_run::line* lines,
-                                                                          std::size_t capacity) {
+// The target names all that the classes' functions need, so that they are
+// inlined here.
+__attribute__((target("avx512bw,avx512cd,avx512vpopcntdq,bmi,bmi2,popcnt"))) std::size_t match_run_avx512(
+    const char* p, const char* end, canonical_run::line* lines, std::size_t capacity) {
     derived_blocks d;
     return match_lines_with<avx512_classes>(p, end, lines, capacity, d);
 }
