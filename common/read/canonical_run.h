@@ -223,14 +223,19 @@ template <class Classes>
         for (; n < ready; ++n) {
             if constexpr (Classes::lines_at_once != 0) {
                 // A group that is not simple is judged line by line, and so
-                // is the next, before groups are tried again.
-                while (n >= at_once_from && n + Classes::lines_at_once <= ready) {
-                    if (!Classes::match_lines(p, d, derived, ends + n, at, lines + n)) {
-                        at_once_from = n + 2 * Classes::lines_at_once;
-                        break;
+                // is the next, before groups are tried again. Fewer lines than
+                // a group wait for the next blocks, while there are more.
+                bool more = derived < blocks && listed <= capacity;
+                if (n >= at_once_from) {
+                    while (n + Classes::lines_at_once <= ready) {
+                        if (!Classes::match_lines(p, d, derived, ends + n, at, lines + n)) {
+                            at_once_from = n + 2 * Classes::lines_at_once;
+                            break;
+                        }
+                        n += Classes::lines_at_once;
+                        at = ends[n - 1] + 1;
                     }
-                    n += Classes::lines_at_once;
-                    at = ends[n - 1] + 1;
+                    if (n >= at_once_from && more) break;
                 }
                 if (n == ready) break;
             }
