@@ -1,8 +1,9 @@
-// The AVX-512 kernels (AVX-512BW and VBMI2, with BMI1, BMI2 and POPCNT): with
-// each class of 64 bytes one compare into a mask, the run matcher applies the
-// rules to eight blocks at once, a block to a lane, and works out the kinds
-// and times of eight lines at once; the token split packs the edges of 128
-// bytes by a byte compress; the line count counts masks. The line matcher
+// The AVX-512 kernels (AVX-512BW, VBMI, VBMI2, VPOPCNTDQ, CD and GFNI, with
+// BMI1, BMI2 and POPCNT): the run matcher classifies eight blocks by a table
+// lookup and a bit transpose into lanes, a block to a lane, applies the rules
+// to the eight at once, and judges eight lines at once, their kinds and times
+// included; the token split packs the edges of 128 bytes by a byte compress;
+// the line count counts masks. The line matcher
 // and the conversion of the numbers are the AVX2 ones. Only this file is
 // compiled for AVX-512, function by function; dispatch.cpp hands it out only
 // where the processor has it all.
@@ -59,37 +60,84 @@ struct lane_history {
     lanes separator, digit, minus, point, first_zero, minus_zero, run2, run4, run6, point_near2, point_near4;
 };
 
-// Each class of 64 bytes by one compare into a mask.
-__attribute__((target("avx512bw"))) inline byte_classes avx512_byte_classes(const char* q) {
-    __m512i b = _mm512_loadu_si512(q);
-    auto equal = [b](char c) __attribute__((target("avx512bw"))) {
-        return static_cast<uint64_t>(_mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8(c)));
-    };
-    uint64_t digit = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(b, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
-    return {equal(' '), equal('\n'), digit, equal('-'), equal('.'), equal('0')};
-}
+// The classes of the bytes below 64 (all that the grammar names are), a bit
+// each in the order derive_eight takes them: space, line feed, digit, minus,
+// point, zero.
+struct class_table {
+    alignas(64) uint8_t bits[64];
+    constexpr class_table() : bits{} {
+        bits[' '] = 1;
+        bits['\n'] = 2;
+        for (int c = '0'; c <= '9'; ++c) bits[c] = 4;
+        bits['0'] |= 32;
+        bits['-'] = 8;
+        bits['.'] = 16;
+    }
+};
+inline constexpr class_table byte_class_bits;
+
+// Byte 8b + q of a block's vector from byte 8q + b: the eight masks of a
+// class, one a qword, side by side.
+struct class_order {
+    alignas(64) uint8_t index[64];
+    constexpr class_order() : index{} {
+        for (int b = 0; b < 8; ++b) {
+            for (int q = 0; q < 8; ++q) index[8 * b + q] = static_cast<uint8_t>(8 * q + b);
+        }
+    }
+};
+inline constexpr class_order by_class;
 
 // derive_block for eight blocks at once: the same rules (apply_line_rules),
-// with the block before each lane's in the lane below. Each block's classes
-// go from their compare masks straight into its lane, not through memory: a
-// vector load of eight words just stored one by one waits for the stores to
-// reach the cache. The line feeds are stored a word at a time, as the loop
-// that lists them reads them.
-__attribute__((target("avx512bw,bmi,bmi2,popcnt"))) inline void derive_eight(const char* p, std::size_t count,
+// with the block before each lane's in the lane below. The classes of each
+// block's bytes come from a table lookup, as one bit each of a byte; the bit
+// matrix product of GFNI then gathers, for each eight bytes, each class's bits
+// into one byte (bit 7 - j from byte j), a byte permute lines up each class's
+// eight bytes into one word, and a transpose of the eight blocks' words puts
+// each class in a vector of its own, a block to a lane. No mask goes through
+// a general register: moving 48 of them into lanes one by one took longer
+// than all the rules.
+__attribute__((target("avx512bw,avx512vbmi,gfni"))) inline void derive_eight(const char* p, std::size_t count,
                                                                            block_history& h, derived_blocks& d,
                                                                            std::size_t first) {
-    __m512i classes[6];
-    for (__m512i& c : classes) c = _mm512_setzero_si512();
-    // The last group of a run may be short: the lanes past it are left empty,
-    // and no line reaches them.
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) {
-        if (static_cast<std::size_t>(i) == count) break;
-        byte_classes c = avx512_byte_classes(p + 64 * (first + static_cast<std::size_t>(i)));
-        __mmask8 lane = static_cast<__mmask8>(1u << i);
-        const uint64_t bits[6] = {c.space, c.newline, c.digit, c.minus, c.point, c.zero};
-        for (int k = 0; k < 6; ++k) classes[k] = _mm512_mask_set1_epi64(classes[k], lane, static_cast<long long>(bits[k]));
-        d.newline[first + static_cast<std::size_t>(i)] = c.newline;
+    const __m512i table = _mm512_load_si512(byte_class_bits.bits);
+    const __m512i order = _mm512_load_si512(by_class.index);
+    // Byte j of each word 1 << j: as the vector of the bit matrix product it
+    // picks bit j of the matrix's bytes, and as its matrix it reverses the bits.
+    const __m512i bit_j = _mm512_set1_epi64(0x8040201008040201);
+    __m512i rows[8];
+    for (std::size_t i = 0; i < 8; ++i) {
+        // The last group of a run may be short: the lanes past it are left
+        // empty (no class), and no line reaches them.
+        __m512i b = _mm512_maskz_loadu_epi8(i < count ? ~__mmask64{0} : 0, p + 64 * (first + i));
+        __m512i bits = _mm512_maskz_permutexvar_epi8(_mm512_testn_epi8_mask(b, _mm512_set1_epi8(char(0xC0))), b, table);
+        rows[i] = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, _mm512_gf2p8affine_epi64_epi8(bit_j, bits, 0));
+    }
+    // Rows (blocks) and words (classes) transposed, in three rounds of pairs.
+    auto pick = [](__m512i a, __m512i b, long long i0, long long i1, long long i2, long long i3, long long i4,
+                   long long i5, long long i6, long long i7) __attribute__((target("avx512f"))) {
+        return _mm512_permutex2var_epi64(a, _mm512_set_epi64(i7, i6, i5, i4, i3, i2, i1, i0), b);
+    };
+    __m512i pairs[8], quads[8], classes[6];
+    for (int j = 0; j < 4; ++j) {
+        pairs[2 * j] = pick(rows[2 * j], rows[2 * j + 1], 0, 8, 2, 10, 4, 12, 6, 14);      // words 0, 2, 4, 6
+        pairs[2 * j + 1] = pick(rows[2 * j], rows[2 * j + 1], 1, 9, 3, 11, 5, 13, 7, 15);  // words 1, 3, 5, 7
+    }
+    for (int j = 0; j < 2; ++j) {
+        for (int odd = 0; odd < 2; ++odd) {
+            __m512i a = pairs[4 * j + odd], b = pairs[4 * j + 2 + odd];
+            quads[4 * j + 2 * odd] = pick(a, b, 0, 1, 8, 9, 4, 5, 12, 13);      // words odd, 4 + odd
+            quads[4 * j + 2 * odd + 1] = pick(a, b, 2, 3, 10, 11, 6, 7, 14, 15);  // words 2 + odd, 6 + odd
+        }
+    }
+    // quads[4 * half + k]: rows 4 * half to 4 * half + 3 of words k and 4 + k
+    // for k = 0, 2 (the even pair), 1, 3 (the odd pair) in that order.
+    static constexpr int quad_of_word[4] = {0, 2, 1, 3};
+    for (int w = 0; w < 6; ++w) {
+        int k = quad_of_word[w & 3];
+        __m512i t = w < 4 ? pick(quads[k], quads[4 + k], 0, 1, 2, 3, 8, 9, 10, 11)
+                          : pick(quads[k], quads[4 + k], 4, 5, 6, 7, 12, 13, 14, 15);
+        classes[w] = _mm512_gf2p8affine_epi64_epi8(t, bit_j, 0);  // the bits back in the text's order
     }
     lanes space = reinterpret_cast<lanes>(classes[0]), newline = reinterpret_cast<lanes>(classes[1]);
     lanes digit = reinterpret_cast<lanes>(classes[2]), minus = reinterpret_cast<lanes>(classes[3]);
@@ -112,6 +160,7 @@ __attribute__((target("avx512bw,bmi,bmi2,popcnt"))) inline void derive_eight(con
     h.run4 = v.run4[7];
     h.run6 = v.run6[7];
     store_lanes(d.space + first, space);
+    store_lanes(d.newline + first, newline);
     store_lanes(d.real_end + first, real_end);
     store_lanes(d.bad + first, bad);
     store_lanes(d.long_run + first, run10);
@@ -181,7 +230,7 @@ struct avx512_classes {
     // stores wrote waits for both to reach the cache).
     static constexpr std::size_t first_group = 8;
     static constexpr std::size_t lines_at_once = 8;
-    __attribute__((target("avx512bw,bmi,bmi2,popcnt"))) static void derive(const char* p, std::size_t first,
+    __attribute__((target("avx512bw,avx512vbmi,gfni,bmi,bmi2,popcnt"))) static void derive(const char* p, std::size_t first,
                                                                          std::size_t count, block_history& h,
                                                                          derived_blocks& d) {
         derive_eight(p, count, h, d, first);
@@ -277,7 +326,6 @@ struct avx512_classes {
     __attribute__((target("popcnt"))) static bool eight_spaces_then_reals(uint64_t spaces, uint64_t real_ends) {
         return eight_spaces_then_reals_by_count(spaces, real_ends);
     }
-    __attribute__((target("avx512bw"))) static byte_classes of(const char* q) { return avx512_byte_classes(q); }
     __attribute__((target("avx2"))) static void kind_and_time(const char* k, unsigned k_length, const char* t,
                                                               unsigned t_length, int32_t& kind, int32_t& time) {
         kind_and_time_avx2(k, k_length, t, t_length, kind, time);
@@ -286,7 +334,7 @@ struct avx512_classes {
 
 // The target names all that the classes' functions need, so that they are
 // inlined here.
-__attribute__((target("avx512bw,avx512cd,avx512vpopcntdq,bmi,bmi2,popcnt"))) std::size_t match_run_avx512(
+__attribute__((target("avx512bw,avx512vbmi,gfni,avx512cd,avx512vpopcntdq,bmi,bmi2,popcnt"))) std::size_t match_run_avx512(
     const char* p, const char* end, canonical_run::line* lines, std::size_t capacity) {
     derived_blocks d;
     return match_lines_with<avx512_classes>(p, end, lines, capacity, d);
