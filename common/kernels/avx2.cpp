@@ -61,6 +61,10 @@ struct avx2_classes {
                                                                      derived_blocks& d) {
         derive_blocks_one_by_one<avx2_classes>(p, first, count, h, d);
     }
+    static void list_line_feeds(const derived_blocks& d, std::size_t first, std::size_t count, uint32_t* ends,
+                                std::size_t& listed) {
+        list_line_feeds_one_by_one(d, first, count, ends, listed);
+    }
 
     __attribute__((target("popcnt"))) static bool eight_spaces_then_reals(uint64_t spaces, uint64_t real_ends) {
         return eight_spaces_then_reals_by_count(spaces, real_ends);

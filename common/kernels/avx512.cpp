@@ -235,6 +235,36 @@ struct avx512_classes {
                                                                          derived_blocks& d) {
         derive_eight(p, count, h, d, first);
     }
+    // The line feeds of a group's eight blocks at once, where none holds more
+    // than two (canonical lines are at least 39 bytes): the first two of
+    // each block, interleaved, then packed by a compress to those there are.
+    // The lanes past a short group are empty.
+    __attribute__((target("avx512bw,avx512cd,avx512vpopcntdq,bmi,bmi2,popcnt"))) static void list_line_feeds(
+        const derived_blocks& d, std::size_t first, std::size_t count, uint32_t* ends, std::size_t& listed) {
+        __m512i newline = _mm512_load_si512(d.newline + first);
+        __m512i counts = _mm512_maskz_popcnt_epi64(0xFF, newline);
+        if (_mm512_cmpgt_epu64_mask(counts, _mm512_set1_epi64(2)) != 0) {
+            list_line_feeds_one_by_one(d, first, count, ends, listed);
+            return;
+        }
+        auto lowest = [](lanes x) __attribute__((target("avx512cd"))) {
+            return 63 - reinterpret_cast<lanes>(_mm512_maskz_lzcnt_epi64(0xFF, reinterpret_cast<__m512i>(x & (0 - x))));
+        };
+        lanes nl = reinterpret_cast<lanes>(newline);
+        lanes base = lanes{0, 64, 128, 192, 256, 320, 384, 448} + 64 * first;
+        auto words = [](lanes x) __attribute__((target("avx512bw"))) {
+            return _mm512_castsi256_si512(_mm512_maskz_cvtepi64_epi32(0xFF, reinterpret_cast<__m512i>(x)));
+        };
+        __m512i both = _mm512_permutex2var_epi32(
+            words(base + lowest(nl)),
+            _mm512_set_epi32(23, 7, 22, 6, 21, 5, 20, 4, 19, 3, 18, 2, 17, 1, 16, 0),
+            words(base + lowest(nl & (nl - 1))));
+        unsigned one = _mm512_test_epi64_mask(newline, newline);
+        unsigned two = _mm512_cmpeq_epi64_mask(counts, _mm512_set1_epi64(2));
+        __mmask16 present = static_cast<__mmask16>(_pdep_u32(one, 0x5555) | _pdep_u32(two, 0xAAAA));
+        _mm512_storeu_si512(ends + listed, _mm512_maskz_compress_epi32(present, both));
+        listed += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(present)));
+    }
     // As match_lines_with's loop does for one line, for eight side by side:
     // their windows of 64 bits from the lines' starts, then the same tests;
     // any line that the loop would look at more closely (attention) sends all

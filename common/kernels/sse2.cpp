@@ -52,6 +52,10 @@ struct sse2_classes {
     static void derive(const char* p, std::size_t first, std::size_t count, block_history& h, derived_blocks& d) {
         derive_blocks_one_by_one<sse2_classes>(p, first, count, h, d);
     }
+    static void list_line_feeds(const derived_blocks& d, std::size_t first, std::size_t count, uint32_t* ends,
+                                std::size_t& listed) {
+        list_line_feeds_one_by_one(d, first, count, ends, listed);
+    }
     static bool eight_spaces_then_reals(uint64_t spaces, uint64_t real_ends) {
         return detail::eight_spaces_then_reals(spaces, real_ends);
     }

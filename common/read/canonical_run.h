@@ -165,12 +165,32 @@ template <class Classes>
     }
 }
 
+// Lists the line feeds of blocks first to first + count - 1 at ends[listed]
+// on, and counts them in listed; may write up to 64 entries past them.
+[[gnu::always_inline]] inline void list_line_feeds_one_by_one(const derived_blocks& d, std::size_t first,
+                                                              std::size_t count, uint32_t* ends, std::size_t& listed) {
+    for (std::size_t i = first; i < first + count; ++i) {
+        uint32_t base = static_cast<uint32_t>(64 * i);
+        uint64_t nl = d.newline[i];
+        // Canonical lines are at least 39 bytes, so mostly one or two a block.
+        ends[listed] = base + static_cast<uint32_t>(std::countr_zero(nl));
+        nl = without_lowest(nl);
+        ends[listed + 1] = base + static_cast<uint32_t>(std::countr_zero(nl));
+        nl = without_lowest(nl);
+        std::size_t more = listed + 2;
+        for (; nl != 0; nl = without_lowest(nl)) ends[more++] = base + static_cast<uint32_t>(std::countr_zero(nl));
+        listed += static_cast<std::size_t>(std::popcount(d.newline[i]));
+    }
+}
+
 // Matches canonical lines one after another from p (which must not be a
 // blank), each of at most 64 bytes and ending before `end`, and stores up to
 // `capacity` of them. Returns how many; it stops at the first line that is not
 // canonical or is longer, which is left for the single-line matcher to judge.
 // Classes::derive(p, first, count, h, d) derives up to Classes::group blocks
-// (from first on, each starting before end); Classes::kind_and_time gives a
+// (from first on, each starting before end), and
+// Classes::list_line_feeds(d, first, count, ends, listed) lists their line
+// feeds as list_line_feeds_one_by_one does; Classes::kind_and_time gives a
 // line's kind and time. Where Classes::lines_at_once is not 0,
 // Classes::match_lines(p, d, derived, ends, at, lines) first tries that many
 // lines at once (their line feeds at ends[0...], the first starting at at):
@@ -205,18 +225,7 @@ template <class Classes>
             std::size_t group = derived == 0 ? Classes::first_group : Classes::group;
             std::size_t count = blocks - derived < group ? blocks - derived : group;
             Classes::derive(p, derived, count, h, d);
-            for (std::size_t i = derived; i < derived + count; ++i) {
-                uint32_t base = static_cast<uint32_t>(64 * i);
-                uint64_t nl = d.newline[i];
-                // Canonical lines are at least 39 bytes, so mostly one or two a block.
-                ends[listed] = base + static_cast<uint32_t>(std::countr_zero(nl));
-                nl = without_lowest(nl);
-                ends[listed + 1] = base + static_cast<uint32_t>(std::countr_zero(nl));
-                nl = without_lowest(nl);
-                std::size_t more = listed + 2;
-                for (; nl != 0; nl = without_lowest(nl)) ends[more++] = base + static_cast<uint32_t>(std::countr_zero(nl));
-                listed += static_cast<std::size_t>(std::popcount(d.newline[i]));
-            }
+            Classes::list_line_feeds(d, derived, count, ends, listed);
             derived += count;
         }
         std::size_t ready = listed < capacity ? listed : capacity;
