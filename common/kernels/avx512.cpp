@@ -66,12 +66,13 @@ struct lane_history {
 struct class_table {
     alignas(64) uint8_t bits[64];
     constexpr class_table() : bits{} {
-        bits[' '] = 1;
-        bits['\n'] = 2;
-        for (int c = '0'; c <= '9'; ++c) bits[c] = 4;
-        bits['0'] |= 32;
-        bits['-'] = 8;
-        bits['.'] = 16;
+        auto at = [this](char c) -> uint8_t& { return bits[static_cast<unsigned char>(c)]; };
+        at(' ') = 1;
+        at('\n') = 2;
+        for (char c = '0'; c <= '9'; ++c) at(c) = 4;
+        at('0') |= 32;
+        at('-') = 8;
+        at('.') = 16;
     }
 };
 inline constexpr class_table byte_class_bits;
@@ -292,7 +293,7 @@ struct avx512_classes {
         __m512i attention = _mm512_or_si512(attention_a, attention_b);
         if (_mm512_test_epi64_mask(attention, attention) != 0) return false;
         lanes s = begin & 63;
-        auto window = [s](__m512i low, __m512i high) {
+        auto window = [s](__m512i low, __m512i high) __attribute__((target("avx512bw"))) {
             return reinterpret_cast<lanes>(low) >> s | (reinterpret_cast<lanes>(high) << 1) << (63 - s);
         };
         lanes line = ((lanes{} + 2) << length) - 1;
