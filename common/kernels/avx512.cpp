@@ -320,12 +320,17 @@ struct avx512_classes {
         lanes time_end = lowest(spaces & (spaces - 1));
         lanes time_begin = begin + kind_end + 1;
         lanes time_length = time_end - kind_end - 1;
-        time_end += begin;
-        lanes kind_text, time_text;
-        for (int i = 0; i < 8; ++i) {
-            kind_text[i] = load_word(p + begin[i]);
-            time_text[i] = load_word(p + time_begin[i]);
+        // The first eight bytes of each line, read from where the line feed
+        // before it says (taking the lanes out of `begin` costs more). Kind,
+        // space and time mostly fit in them; where they do not, the times'
+        // bytes are read as well.
+        lanes kind_text = {};
+        for (int i = 0; i < 8; ++i) kind_text[i] = load_word(p + (i == 0 ? at : ends[i - 1] + 1));
+        lanes time_text = kind_text >> ((kind_end + 1) * 8 & 63);
+        if (_mm512_cmpgt_epu64_mask(reinterpret_cast<__m512i>(time_end), _mm512_set1_epi64(8)) != 0) {
+            for (int i = 0; i < 8; ++i) time_text[i] = load_word(p + time_begin[i]);
         }
+        time_end += begin;
         lanes kinds = eight_field_values(kind_text, kind_end);
         lanes times = eight_field_values(time_text, time_length);
         // The records, five words each, from the fields' words side by side.
