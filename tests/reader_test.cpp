@@ -1241,14 +1241,60 @@ TEST(ReaderCanonicalLine, EveryKernelSetsLineMatcherAgreesWithTheByteMatcher) {
     EXPECT_GT(canonical, cases / 20);  // the check must see canonical lines too
 }
 
+// The lines the run matcher must take from text: the byte-by-byte line
+// matcher's, line after line, while they are canonical, at most 64 bytes and
+// wholly before the end, up to capacity of them.
+std::vector<cuekit::canonical_run::line> runs_by_bytes(const char* p, const char* end, std::size_t capacity) {
+    std::vector<cuekit::canonical_run::line> want;
+    const char* at = p;
+    cuekit::detail::canonical_fields where;
+    while (want.size() < capacity && at < end && cuekit::detail::match_canonical_line_scalar(at, where) &&
+           where.end <= end && where.end - at <= 64) {
+        auto offset = [p](const char* q) { return static_cast<uint32_t>(q - p); };
+        want.push_back({where.kind, where.time, offset(where.time_begin), offset(where.time_end), offset(where.end)});
+        at = where.end;
+    }
+    return want;
+}
+
+// Every kernel table's run matcher on text laid out as in the stream's buffer
+// (the data, a '\0', then slack of any value) takes the lines runs_by_bytes
+// does, field for field; counts them in canonical, and in cut_short a run
+// that ends before both the capacity and the text.
+void expect_run_matchers_give(const std::string& text, std::size_t capacity, text_maker& maker,
+                              std::size_t* canonical = nullptr, std::size_t* cut_short = nullptr) {
+    static const char junk[] = "0123456789 -.\n";
+    static auto lines = std::make_unique<cuekit::canonical_run::line[]>(cuekit::canonical_run::capacity);
+    std::vector<char> buffer(text.size() + 1 + cuekit::input_stream::slack);
+    std::copy(text.begin(), text.end(), buffer.begin());
+    buffer[text.size()] = '\0';
+    for (std::size_t i = text.size() + 1; i < buffer.size(); ++i) buffer[i] = junk[maker.pick(14)];
+    const char* p = buffer.data();
+    const char* end = p + text.size();
+    std::vector<cuekit::canonical_run::line> want = runs_by_bytes(p, end, capacity);
+    if (canonical != nullptr) *canonical += want.size();
+    const char* at = want.empty() ? p : p + want.back().end;
+    if (cut_short != nullptr) *cut_short += want.size() < capacity && at < end;
+    for (const kernel_set* kernels : kernel_sets()) {
+        std::size_t n = kernels->match_run(p, end, lines.get(), capacity);
+        ASSERT_EQ(n, want.size()) << kernels->name << " kernels, capacity " << capacity << ", on " << shown(text);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto& g = lines[i];
+            const auto& w = want[i];
+            ASSERT_TRUE(g.kind == w.kind && g.time == w.time && g.time_begin == w.time_begin &&
+                        g.time_end == w.time_end && g.end == w.end)
+                << kernels->name << " kernels, line " << i << " of " << shown(text) << ": kind " << g.kind << " time "
+                << g.time << " at " << g.time_begin << ".." << g.time_end << ", end " << g.end;
+        }
+    }
+}
+
 // The run matcher of every kernel table the processor runs against the
 // byte-by-byte line matcher taken line after
 // line: the same count (a run ends at the first line that is not canonical,
 // longer than 64 bytes or not wholly before the end), the same fields.
 TEST(ReaderCanonicalRun, RunMatchersAgreeWithTheByteMatcher) {
     text_maker maker(1729);
-    auto lines = std::make_unique<cuekit::canonical_run::line[]>(cuekit::canonical_run::capacity);
-    const char junk[] = "0123456789 -.\n";
     int cases = 30000 * sweep_factor();
     std::size_t canonical = 0, runs_cut_short = 0;
     for (int k = 0; k < cases; ++k) {
@@ -1259,42 +1305,69 @@ TEST(ReaderCanonicalRun, RunMatchersAgreeWithTheByteMatcher) {
             text += form < 90 ? maker.canonical_line(true) : form < 95 ? near_canonical_line(maker) : near_miss_line(maker);
         }
         if (maker.chance(30)) text.resize(static_cast<std::size_t>(maker.pick(static_cast<int>(text.size()) + 1)));
-        // The stream's layout: the data, a '\0', then slack of any value.
-        std::vector<char> buffer(text.size() + 1 + cuekit::input_stream::slack);
-        std::copy(text.begin(), text.end(), buffer.begin());
-        buffer[text.size()] = '\0';
-        for (std::size_t i = text.size() + 1; i < buffer.size(); ++i) buffer[i] = junk[maker.pick(14)];
-        const char* p = buffer.data();
-        const char* end = p + text.size();
         std::size_t capacity = maker.chance(20) ? 1 + static_cast<std::size_t>(maker.pick(5)) : cuekit::canonical_run::capacity;
-
-        std::vector<cuekit::canonical_run::line> want;
-        const char* at = p;
-        cuekit::detail::canonical_fields where;
-        while (want.size() < capacity && at < end && cuekit::detail::match_canonical_line_scalar(at, where) &&
-               where.end <= end && where.end - at <= 64) {
-            auto offset = [p](const char* q) { return static_cast<uint32_t>(q - p); };
-            want.push_back({where.kind, where.time, offset(where.time_begin), offset(where.time_end), offset(where.end)});
-            at = where.end;
-        }
-        canonical += want.size();
-        runs_cut_short += want.size() < capacity && at < end;
-        for (const kernel_set* kernels : kernel_sets()) {
-            std::size_t n = kernels->match_run(p, end, lines.get(), capacity);
-            ASSERT_EQ(n, want.size()) << kernels->name << " kernels on " << shown(text);
-            for (std::size_t i = 0; i < n; ++i) {
-                const auto& g = lines[i];
-                const auto& w = want[i];
-                ASSERT_TRUE(g.kind == w.kind && g.time == w.time && g.time_begin == w.time_begin &&
-                            g.time_end == w.time_end && g.end == w.end)
-                    << kernels->name << " kernels, line " << i << " of " << shown(text) << ": kind " << g.kind << " time "
-                    << g.time << " at " << g.time_begin << ".." << g.time_end << ", end " << g.end;
-            }
-        }
+        expect_run_matchers_give(text, capacity, maker, &canonical, &runs_cut_short);
+        if (::testing::Test::HasFatalFailure()) return;
     }
     // Both long runs and runs that end early must come up.
     EXPECT_GT(canonical, static_cast<std::size_t>(cases) * 2);
     EXPECT_GT(runs_cut_short, static_cast<std::size_t>(cases) / 2);
+}
+
+// Long runs of the writer's lines with one line in them that the matchers must
+// judge apart, at every place from the first line to past the capacity: the
+// wide matchers take eight lines at once and list a group's line feeds at
+// once, and must stop, or go on line by line, exactly where the byte matcher
+// says, whichever lane and block the line falls in.
+TEST(ReaderCanonicalRun, LongRunsWithOneLineApartAnywhere) {
+    text_maker maker(4242);
+    const char* const apart[] = {
+        // Canonical, but longer than 64 bytes: the run ends before it.
+        "-2147483648 -2147483648 1 2 3 -123456789.123456 1.000000 2.000000 0\n",
+        // Ten-digit integers at the ends of the range: canonical, looked at closely.
+        "2147483647 -2147483648 3 4 5 1.000000 2.000000 3.000000 1\n",
+        "-2147483648 2147483647 3 4 5 1.000000 2.000000 3.000000 1\n",
+        "1 2 1000000000 4 5 1.000000 2.000000 3.000000 -1999999999\n",
+        // Out of the range, by one.
+        "2147483648 2 3 4 5 1.000000 2.000000 3.000000 1\n",
+        "1 -2147483649 3 4 5 1.000000 2.000000 3.000000 1\n",
+        // Kinds and times of nine digits, or a sign and eight: beyond a lane's
+        // eight bytes, converted anew.
+        "123456789 -98765432 3 4 5 1.000000 2.000000 3.000000 1\n",
+        "-12345678 999999999 3 4 5 1.000000 2.000000 3.000000 1\n",
+        "-9999999 -1 0 0 0 -0.000000 -0.000000 -0.000000 0\n",
+        // Not canonical: signs, leading zeros, "-0", digits, fields, blanks.
+        "-0 2 3 4 5 1.000000 2.000000 3.000000 1\n",
+        "1 -0 3 4 5 1.000000 2.000000 3.000000 1\n",
+        "01 2 3 4 5 1.000000 2.000000 3.000000 1\n",
+        "1 2 3 4 5 01.000000 2.000000 3.000000 1\n",
+        "+1 2 3 4 5 1.000000 2.000000 3.000000 1\n",
+        "1 2 3 4 5 1.0000000 2.000000 3.000000 1\n",
+        "1 2 3 4 5 1.000000 2.00000 3.000000 1\n",
+        "1 2 3 4 5 -.000000 2.000000 3.000000 1\n",
+        "1 2 3 4 1.000000 2.000000 3.000000 1\n",
+        "1 2 3 4 5 6 1.000000 2.000000 3.000000 1\n",
+        "1 2 3 4 5 1.000000 2.000000 3.000000 1 \n",
+        "1  2 3 4 5 1.000000 2.000000 3.000000 1\n",
+        "1\t2 3 4 5 1.000000 2.000000 3.000000 1\n",
+        "\n",
+    };
+    const std::size_t places[] = {0, 1, 2, 6, 7, 8, 9, 10, 15, 16, 17, 23, 24, 63, 64, 65, 127, 128, 129, 247, 248, 249, 254, 255, 256, 257};
+    const std::size_t capacities[] = {cuekit::canonical_run::capacity, 8, 9, 16, 17, 100};
+    std::size_t case_number = 0;
+    for (const char* line : apart) {
+        for (std::size_t place : places) {
+            std::string text;
+            for (std::size_t i = 0; i < 300; ++i) text += i == place ? std::string(line) : maker.canonical_line(true);
+            std::size_t capacity = capacities[case_number++ % std::size(capacities)];
+            expect_run_matchers_give(text, capacity, maker);
+            if (::testing::Test::HasFatalFailure()) return;
+            // The same, cut at the end of the window at a random byte.
+            text.resize(static_cast<std::size_t>(maker.pick(static_cast<int>(text.size()) + 1)));
+            expect_run_matchers_give(text, cuekit::canonical_run::capacity, maker);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
 }
 
 // Kinds and times of every length, with and without a sign, up to the 32-bit

@@ -45,19 +45,46 @@ inline char* put_bytes(char* out, const char* from, std::size_t n) {
     return out + n;
 }
 
-// A run of canonical lines. A rule that may move times copies the text
-// between the times whole, every time formatted anew, and breaks it where a
-// line is dropped. One that only drops writes every line and takes a dropped one
-// back, so that its verdicts, which follow the data, cost no branch.
+// Copies n bytes of a run 64 at a time, as put_bytes may read and write up to
+// 63 past them. A library memcpy of this size may use a string move, which on
+// some processors runs several times slower when the source and destination
+// lie a few bytes apart modulo 4096 (as they may here).
+inline char* copy_blocks(char* out, const char* from, std::size_t n) {
+    for (std::size_t i = 0; i < n; i += 64) std::memcpy(out + i, from + i, 64);
+    return out + n;
+}
+
+// The lines of a run from the first on that pass unchanged: how many.
+template <class Rule>
+std::size_t lines_passed(const canonical_run& run, const Rule& rule) {
+    std::size_t k = 0;
+    for (; k < run.count; ++k) {
+        const canonical_run::line& line = run.lines[k];
+        int32_t new_time = line.time;
+        if (rule.judge(line.kind, line.time, new_time) != verdict::pass) break;
+    }
+    return k;
+}
+
+// A run of canonical lines. The lines from its start that pass unchanged are
+// copied in one go: a rule that changes nothing in a run (pullback 0, a
+// kindsieve whose kinds all pass) copies it whole, and one that changes much
+// stops looking at one of the first lines. From the first line that changes
+// on, a rule that may move times copies the text between the times whole,
+// every time formatted anew, and breaks it where a line is dropped. One that
+// only drops writes every line and takes a dropped one back, so that its
+// verdicts, which follow the data, cost no branch.
 template <class Rule>
 void filter_run(output_stream& out, const canonical_run& run, const Rule& rule) {
     const char* text = run.begin;
     std::uint32_t size = run.lines[run.count - 1].end;
     char* p = out.reserve(size + run.count * max_int_text + 64);
-    std::uint32_t begin = 0;
+    std::size_t passed = lines_passed(run, rule);
+    std::uint32_t begin = passed == 0 ? 0 : run.lines[passed - 1].end;
+    p = copy_blocks(p, text, begin);
     if constexpr (Rule::retimes) {
-        std::uint32_t copied = 0;  // the text before this offset is written (or dropped)
-        for (std::size_t k = 0; k < run.count; ++k) {
+        std::uint32_t copied = begin;  // the text before this offset is written (or dropped)
+        for (std::size_t k = passed; k < run.count; ++k) {
             const canonical_run::line& line = run.lines[k];
             int32_t new_time = line.time;
             verdict v = rule.judge(line.kind, line.time, new_time);
@@ -77,7 +104,7 @@ void filter_run(output_stream& out, const canonical_run& run, const Rule& rule) 
         }
         p = put_bytes(p, text + copied, size - copied);
     } else {
-        for (std::size_t k = 0; k < run.count; ++k) {
+        for (std::size_t k = passed; k < run.count; ++k) {
             const canonical_run::line& line = run.lines[k];
             int32_t new_time = line.time;
             verdict v = rule.judge(line.kind, line.time, new_time);

@@ -4,6 +4,12 @@
 // entry_numbers_avx2.cpp. Only these files are compiled for AVX2, function by
 // function; dispatch.cpp hands them out only when the processor has it all.
 
+// apply_line_rules (canonical_run.h) and quad_shift have no target of their
+// own and are always inlined here into functions compiled for AVX2; their
+// vector values never cross a call, so the warning that passing them would
+// change the ABI does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include <immintrin.h>
 
 #include <cstdint>
@@ -52,13 +58,83 @@ __attribute__((target("avx2"))) bool match_line_avx2(const char* p, canonical_fi
 
 namespace {
 
+// Four blocks' bits, a block to a lane, with the operators of the compilers'
+// vector extensions (as the AVX-512 kernels have eight).
+typedef uint64_t quad __attribute__((vector_size(32)));
+
+// Bits of `now` moved k places towards the end of the text: the top k bits of
+// each block before come in below, for the first lane those of the last lane
+// of `before`.
+struct quad_shift {
+    template <int k>
+    [[gnu::always_inline]] static quad after(quad now, quad before) {
+        quad previous = __builtin_shufflevector(before, now, 3, 4, 5, 6);
+        return now << k | previous >> (64 - k);
+    }
+};
+
+// The bits the rules look back at, for four blocks side by side.
+struct quad_history {
+    quad separator, digit, minus, point, first_zero, minus_zero, run2, run4, run6, point_near2, point_near4;
+};
+
+// derive_block for four blocks at once: the classes of each block as the one
+// block matcher takes them, into the lanes, then the rules (apply_line_rules)
+// on the four, with the block before each lane's in the lane below.
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) inline void derive_four(const char* p, block_history& h,
+                                                                      derived_blocks& d, std::size_t first) {
+    byte_classes c[4];
+    for (std::size_t i = 0; i < 4; ++i) c[i] = classify_bytes_avx2(p + 64 * (first + i));
+    quad space = {c[0].space, c[1].space, c[2].space, c[3].space};
+    quad newline = {c[0].newline, c[1].newline, c[2].newline, c[3].newline};
+    quad digit = {c[0].digit, c[1].digit, c[2].digit, c[3].digit};
+    quad minus = {c[0].minus, c[1].minus, c[2].minus, c[3].minus};
+    quad point = {c[0].point, c[1].point, c[2].point, c[3].point};
+    quad zero = {c[0].zero, c[1].zero, c[2].zero, c[3].zero};
+    quad none = {};
+    quad_history v = {none + h.separator,  none + h.digit, none + h.minus, none + h.point,
+                      none + h.first_zero, none + h.minus_zero, none + h.run2, none + h.run4,
+                      none + h.run6,       none + h.point_near2, none + h.point_near4};
+    quad real_end, bad, run10;
+    apply_line_rules<quad, quad_shift>(space, newline, digit, minus, point, zero, v, real_end, bad, run10);
+    h.separator = v.separator[3];
+    h.digit = v.digit[3];
+    h.minus = v.minus[3];
+    h.point = v.point[3];
+    h.point_near2 = v.point_near2[3];
+    h.point_near4 = v.point_near4[3];
+    h.first_zero = v.first_zero[3];
+    h.minus_zero = v.minus_zero[3];
+    h.run2 = v.run2[3];
+    h.run4 = v.run4[3];
+    h.run6 = v.run6[3];
+    quad attention = bad | run10;
+    for (std::size_t i = 0; i < 4; ++i) {
+        d.space[first + i] = c[i].space;
+        d.newline[first + i] = c[i].newline;
+        d.real_end[first + i] = real_end[i];
+        d.bad[first + i] = bad[i];
+        d.long_run[first + i] = run10[i];
+        d.attention[first + i] = attention[i];
+    }
+}
+
 struct avx2_classes {
     static constexpr std::size_t group = 4;
-    static constexpr bool values_in_batches = false;
+    static constexpr std::size_t first_group = 2;
+    static constexpr std::size_t lines_at_once = 0;
     __attribute__((target("avx2,bmi,bmi2,popcnt"))) static void derive(const char* p, std::size_t first,
                                                                      std::size_t count, block_history& h,
                                                                      derived_blocks& d) {
-        derive_blocks_one_by_one<avx2_classes>(p, first, count, h, d);
+        if (count == 4) {
+            derive_four(p, h, d, first);
+        } else {
+            derive_blocks_one_by_one<avx2_classes>(p, first, count, h, d);
+        }
+    }
+    static void list_line_feeds(const derived_blocks& d, std::size_t first, std::size_t count, uint32_t* ends,
+                                std::size_t& listed) {
+        list_line_feeds_one_by_one(d, first, count, ends, listed);
     }
 
     __attribute__((target("popcnt"))) static bool eight_spaces_then_reals(uint64_t spaces, uint64_t real_ends) {
@@ -74,8 +150,7 @@ struct avx2_classes {
 __attribute__((target("avx2,bmi,bmi2,popcnt"))) std::size_t match_run_avx2(const char* p, const char* end,
                                                                     canonical_run::line* lines, std::size_t capacity) {
     derived_blocks d;
-    field_bounds f;
-    return match_run_with<avx2_classes>(p, end, lines, capacity, d, f);
+    return match_lines_with<avx2_classes>(p, end, lines, capacity, d);
 }
 
 // The white space for the split, then as split_tokens_with says.

@@ -1,10 +1,11 @@
-// The AVX-512 kernels (AVX-512BW and VBMI2, with BMI1, BMI2 and POPCNT): with
-// each class of 64 bytes one compare into a mask, the run matcher applies the
-// rules to eight blocks at once, a block to a lane, and works out the kinds
-// and times of eight lines at once; the token split packs the edges of 128
-// bytes by a byte compress; the line count counts masks. The line matcher
-// is the AVX2 one, and so is the conversion of the numbers, compiled for
-// AVX-512VL in entry_numbers_avx2.cpp. Only this file is
+// The AVX-512 kernels (AVX-512BW, VL, VBMI, VBMI2, VPOPCNTDQ, CD and GFNI, with
+// BMI1, BMI2 and POPCNT): the run matcher classifies eight blocks by a table
+// lookup and a bit transpose into lanes, a block to a lane, applies the rules
+// to the eight at once, and judges eight lines at once, their kinds and times
+// included; the token split packs the edges of 128 bytes by a byte compress;
+// the line count counts masks. The line matcher is the AVX2 one, and so is the
+// conversion of the numbers, compiled for AVX-512VL in entry_numbers_avx2.cpp.
+// Only this file is
 // compiled for AVX-512, function by function; dispatch.cpp hands it out only
 // where the processor has it all.
 
@@ -40,12 +41,6 @@ namespace {
 typedef uint64_t lanes __attribute__((vector_size(64)));
 
 
-__attribute__((target("avx512bw"))) inline lanes load_lanes(const uint64_t* p) {
-    lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 __attribute__((target("avx512bw"))) inline void store_lanes(uint64_t* p, lanes v) { std::memcpy(p, &v, sizeof v); }
 
 // Bits of `now` moved k places towards the end of the text: the top k bits of
@@ -66,12 +61,89 @@ struct lane_history {
     lanes separator, digit, minus, point, first_zero, minus_zero, run2, run4, run6, point_near2, point_near4;
 };
 
+// The classes of the bytes below 64 (all that the grammar names are), a bit
+// each in the order derive_eight takes them: space, line feed, digit, minus,
+// point, zero.
+struct class_table {
+    alignas(64) uint8_t bits[64];
+    constexpr class_table() : bits{} {
+        auto at = [this](char c) -> uint8_t& { return bits[static_cast<unsigned char>(c)]; };
+        at(' ') = 1;
+        at('\n') = 2;
+        for (char c = '0'; c <= '9'; ++c) at(c) = 4;
+        at('0') |= 32;
+        at('-') = 8;
+        at('.') = 16;
+    }
+};
+inline constexpr class_table byte_class_bits;
+
+// Byte 8b + q of a block's vector from byte 8q + b: the eight masks of a
+// class, one a qword, side by side.
+struct class_order {
+    alignas(64) uint8_t index[64];
+    constexpr class_order() : index{} {
+        for (int b = 0; b < 8; ++b) {
+            for (int q = 0; q < 8; ++q) index[8 * b + q] = static_cast<uint8_t>(8 * q + b);
+        }
+    }
+};
+inline constexpr class_order by_class;
+
 // derive_block for eight blocks at once: the same rules (apply_line_rules),
-// with the block before each lane's in the lane below.
-__attribute__((target("avx512bw"))) inline void derive_eight(const uint64_t (&classes)[6][8], block_history& h,
-                                                             derived_blocks& d, std::size_t first) {
-    lanes space = load_lanes(classes[0]), newline = load_lanes(classes[1]), digit = load_lanes(classes[2]);
-    lanes minus = load_lanes(classes[3]), point = load_lanes(classes[4]), zero = load_lanes(classes[5]);
+// with the block before each lane's in the lane below. The classes of each
+// block's bytes come from a table lookup, as one bit each of a byte; the bit
+// matrix product of GFNI then gathers, for each eight bytes, each class's bits
+// into one byte (bit 7 - j from byte j), a byte permute lines up each class's
+// eight bytes into one word, and a transpose of the eight blocks' words puts
+// each class in a vector of its own, a block to a lane. No mask goes through
+// a general register: moving 48 of them into lanes one by one took longer
+// than all the rules.
+__attribute__((target("avx512bw,avx512vbmi,gfni"))) inline void derive_eight(const char* p, std::size_t count,
+                                                                           block_history& h, derived_blocks& d,
+                                                                           std::size_t first) {
+    const __m512i table = _mm512_load_si512(byte_class_bits.bits);
+    const __m512i order = _mm512_load_si512(by_class.index);
+    // Byte j of each word 1 << j: as the vector of the bit matrix product it
+    // picks bit j of the matrix's bytes, and as its matrix it reverses the bits.
+    const __m512i bit_j = _mm512_set1_epi64(0x8040201008040201);
+    __m512i rows[8];
+    for (std::size_t i = 0; i < 8; ++i) {
+        // The last group of a run may be short: the lanes past it are left
+        // empty (no class), and no line reaches them.
+        __m512i b = _mm512_maskz_loadu_epi8(i < count ? ~__mmask64{0} : 0, p + 64 * (first + i));
+        __m512i bits = _mm512_maskz_permutexvar_epi8(_mm512_testn_epi8_mask(b, _mm512_set1_epi8(char(0xC0))), b, table);
+        rows[i] = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, _mm512_gf2p8affine_epi64_epi8(bit_j, bits, 0));
+    }
+    // Rows (blocks) and words (classes) transposed, in three rounds of pairs.
+    auto pick = [](__m512i a, __m512i b, long long i0, long long i1, long long i2, long long i3, long long i4,
+                   long long i5, long long i6, long long i7) __attribute__((target("avx512f"))) {
+        return _mm512_permutex2var_epi64(a, _mm512_set_epi64(i7, i6, i5, i4, i3, i2, i1, i0), b);
+    };
+    __m512i pairs[8], quads[8], classes[6];
+    for (int j = 0; j < 4; ++j) {
+        pairs[2 * j] = pick(rows[2 * j], rows[2 * j + 1], 0, 8, 2, 10, 4, 12, 6, 14);      // words 0, 2, 4, 6
+        pairs[2 * j + 1] = pick(rows[2 * j], rows[2 * j + 1], 1, 9, 3, 11, 5, 13, 7, 15);  // words 1, 3, 5, 7
+    }
+    for (int j = 0; j < 2; ++j) {
+        for (int odd = 0; odd < 2; ++odd) {
+            __m512i a = pairs[4 * j + odd], b = pairs[4 * j + 2 + odd];
+            quads[4 * j + 2 * odd] = pick(a, b, 0, 1, 8, 9, 4, 5, 12, 13);      // words odd, 4 + odd
+            quads[4 * j + 2 * odd + 1] = pick(a, b, 2, 3, 10, 11, 6, 7, 14, 15);  // words 2 + odd, 6 + odd
+        }
+    }
+    // quads[4 * half + k]: rows 4 * half to 4 * half + 3 of words k and 4 + k
+    // for k = 0, 2 (the even pair), 1, 3 (the odd pair) in that order.
+    static constexpr int quad_of_word[4] = {0, 2, 1, 3};
+    for (int w = 0; w < 6; ++w) {
+        int k = quad_of_word[w & 3];
+        __m512i t = w < 4 ? pick(quads[k], quads[4 + k], 0, 1, 2, 3, 8, 9, 10, 11)
+                          : pick(quads[k], quads[4 + k], 4, 5, 6, 7, 12, 13, 14, 15);
+        classes[w] = _mm512_gf2p8affine_epi64_epi8(t, bit_j, 0);  // the bits back in the text's order
+    }
+    lanes space = reinterpret_cast<lanes>(classes[0]), newline = reinterpret_cast<lanes>(classes[1]);
+    lanes digit = reinterpret_cast<lanes>(classes[2]), minus = reinterpret_cast<lanes>(classes[3]);
+    lanes point = reinterpret_cast<lanes>(classes[4]), zero = reinterpret_cast<lanes>(classes[5]);
     lanes none = {};
     lane_history v = {none + h.separator,  none + h.digit, none + h.minus, none + h.point,
                       none + h.first_zero, none + h.minus_zero, none + h.run2, none + h.run4,
@@ -98,20 +170,14 @@ __attribute__((target("avx512bw"))) inline void derive_eight(const uint64_t (&cl
 }
 
 // The values of eight integer fields of at most eight bytes each (a sign
-// included), starting at p + begin[i] and length[i] bytes long: as in
-// kind_and_time_avx2, the digits are moved to the top of their lane and summed in
-// pairs, fours and eights.
-__attribute__((target("avx512bw"))) inline lanes eight_field_values(const char* p, const uint32_t* begin,
-                                                                    const uint32_t* length) {
-    __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin));
-    lanes text = reinterpret_cast<lanes>(_mm512_mask_i32gather_epi64(_mm512_setzero_si512(), 0xFF, at, p, 1));
-    __m256i sizes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(length));
-    lanes size = reinterpret_cast<lanes>(_mm512_maskz_cvtepu32_epi64(0xFF, sizes));
+// included), their first eight bytes in `text` and their lengths in `size`: as
+// in kind_and_time_avx2, the digits are moved to the top of their lane and
+// summed in pairs, fours and eights. A longer field's lane comes out wrong (the
+// caller converts it anew), but its shift stays within the lane.
+__attribute__((target("avx512bw"))) inline lanes eight_field_values(lanes text, lanes size) {
     lanes negative = (text & 0xFF) == '-';  // all ones or zero
     text >>= negative & 8;
     size += negative;  // the digits without the sign
-    // A longer field's lane comes out wrong (the caller converts it anew), but
-    // its shift stays within the lane.
     lanes digits = (text << (((8 - size) * 8) & 63)) & 0x0F0F0F0F0F0F0F0F;
     __m512i pairs = _mm512_maddubs_epi16(reinterpret_cast<__m512i>(digits), _mm512_set1_epi16(0x010A));
     __m512i fours = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064));
@@ -120,59 +186,182 @@ __attribute__((target("avx512bw"))) inline lanes eight_field_values(const char* 
     return (eights ^ negative) - negative;
 }
 
+// Where the five fields of eight records (kind, time, time_begin, time_end,
+// end, 40 words in all) take their words from, in three stores of 16, 16 and 8
+// words: from kinds and times side by side (0 to 15) or the time bounds side
+// by side (16 to 31), and the ends' words where `from_ends` is set.
+struct record_layout {
+    alignas(64) uint32_t from_fields[3][16];
+    alignas(64) uint32_t from_end[3][16];
+    uint16_t from_ends[3];
+    constexpr record_layout() : from_fields{}, from_end{}, from_ends{} {
+        for (unsigned j = 0; j < 40; ++j) {
+            unsigned line = j / 5, field = j % 5;
+            uint32_t& fields = from_fields[j / 16][j % 16];
+            fields = field == 0 ? line : field == 1 ? 8 + line : field == 2 ? 16 + line : 24 + line;
+            from_end[j / 16][j % 16] = line;
+            if (field == 4) from_ends[j / 16] = static_cast<uint16_t>(from_ends[j / 16] | 1u << (j % 16));
+        }
+    }
+};
+inline constexpr record_layout records;
+static_assert(sizeof(canonical_run::line) == 20, "records of five 32-bit fields");
+
+// The masks of `x` for the block of each line's start (at) and of its line
+// feed (bt), the blocks numbered from `first`, the start of the first line's
+// group: that group and the next are all that eight lines of at most 64 bytes
+// can reach. The next is read only if it has been derived.
+struct block_rows {
+    std::size_t first;
+    bool next;
+    __attribute__((target("avx512bw"))) void of(const uint64_t* x, __m512i at, __m512i bt, __m512i& from_a,
+                                                __m512i& from_b) const {
+        __m512i l = _mm512_load_si512(x + first);
+        __m512i h = _mm512_maskz_load_epi64(next ? 0xFF : 0, x + first + 8);
+        from_a = _mm512_permutex2var_epi64(l, at, h);
+        from_b = _mm512_permutex2var_epi64(l, bt, h);
+    }
+};
+
 // With AVX-512BW each class of all 64 bytes is one compare into a mask, and
 // the rules are applied to eight blocks at once.
 struct avx512_classes {
     static constexpr std::size_t group = 8;
-    static constexpr bool values_in_batches = true;
-    __attribute__((target("avx512bw,bmi,bmi2,popcnt"))) static void derive(const char* p, std::size_t first,
+    // Every group eight blocks from a multiple of eight, so that the lines'
+    // masks can be read as the derive stored them (a load of words that two
+    // stores wrote waits for both to reach the cache).
+    static constexpr std::size_t first_group = 8;
+    static constexpr std::size_t lines_at_once = 8;
+    __attribute__((target("avx512bw,avx512vbmi,gfni,bmi,bmi2,popcnt"))) static void derive(const char* p, std::size_t first,
                                                                          std::size_t count, block_history& h,
                                                                          derived_blocks& d) {
-        if (count < 8) {
-            derive_blocks_one_by_one<avx512_classes>(p, first, count, h, d);
+        derive_eight(p, count, h, d, first);
+    }
+    // The line feeds of a group's eight blocks at once, where none holds more
+    // than two (canonical lines are at least 39 bytes): the first two of
+    // each block, interleaved, then packed by a compress to those there are.
+    // The lanes past a short group are empty.
+    __attribute__((target("avx512bw,avx512cd,avx512vpopcntdq,bmi,bmi2,popcnt"))) static void list_line_feeds(
+        const derived_blocks& d, std::size_t first, std::size_t count, uint32_t* ends, std::size_t& listed) {
+        __m512i newline = _mm512_load_si512(d.newline + first);
+        __m512i counts = _mm512_maskz_popcnt_epi64(0xFF, newline);
+        if (_mm512_cmpgt_epu64_mask(counts, _mm512_set1_epi64(2)) != 0) {
+            list_line_feeds_one_by_one(d, first, count, ends, listed);
             return;
         }
-        uint64_t classes[6][8];
-        for (int i = 0; i < 8; ++i) {
-            byte_classes c = of(p + 64 * (first + static_cast<std::size_t>(i)));
-            classes[0][i] = c.space;
-            classes[1][i] = c.newline;
-            classes[2][i] = c.digit;
-            classes[3][i] = c.minus;
-            classes[4][i] = c.point;
-            classes[5][i] = c.zero;
-        }
-        derive_eight(classes, h, d, first);
+        auto lowest = [](lanes x) __attribute__((target("avx512cd"))) {
+            return 63 - reinterpret_cast<lanes>(_mm512_maskz_lzcnt_epi64(0xFF, reinterpret_cast<__m512i>(x & (0 - x))));
+        };
+        lanes nl = reinterpret_cast<lanes>(newline);
+        lanes base = lanes{0, 64, 128, 192, 256, 320, 384, 448} + 64 * first;
+        auto words = [](lanes x) __attribute__((target("avx512bw"))) {
+            return _mm512_castsi256_si512(_mm512_maskz_cvtepi64_epi32(0xFF, reinterpret_cast<__m512i>(x)));
+        };
+        __m512i both = _mm512_permutex2var_epi32(
+            words(base + lowest(nl)),
+            _mm512_set_epi32(23, 7, 22, 6, 21, 5, 20, 4, 19, 3, 18, 2, 17, 1, 16, 0),
+            words(base + lowest(nl & (nl - 1))));
+        unsigned one = _mm512_test_epi64_mask(newline, newline);
+        unsigned two = _mm512_cmpeq_epi64_mask(counts, _mm512_set1_epi64(2));
+        __mmask16 present = static_cast<__mmask16>(_pdep_u32(one, 0x5555) | _pdep_u32(two, 0xAAAA));
+        _mm512_storeu_si512(ends + listed, _mm512_maskz_compress_epi32(present, both));
+        listed += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(present)));
     }
-    __attribute__((target("avx512bw,bmi,bmi2,popcnt"))) static void values(const char* p, canonical_run::line* lines,
-                                                                         std::size_t n, const field_bounds& f) {
-        std::size_t k = 0;
-        for (; k + 8 <= n; k += 8) {
-            lanes kinds = eight_field_values(p, f.kind_begin + k, f.kind_length + k);
-            lanes times = eight_field_values(p, f.time_begin + k, f.time_length + k);
-            for (std::size_t i = 0; i < 8; ++i) {
-                lines[k + i].kind = static_cast<int32_t>(static_cast<uint32_t>(kinds[i]));
-                lines[k + i].time = static_cast<int32_t>(static_cast<uint32_t>(times[i]));
-            }
-            for (std::size_t i = k; i < k + 8; ++i) {
-                if ((f.kind_length[i] | f.time_length[i]) > 8) {  // beyond the lanes' eight bytes
-                    lines[i].kind = field_value(p + f.kind_begin[i], f.kind_length[i]);
-                    lines[i].time = field_value(p + f.time_begin[i], f.time_length[i]);
-                }
-            }
+    // As match_lines_with's loop does for one line, for eight side by side:
+    // their windows of 64 bits from the lines' starts, then the same tests;
+    // any line that the loop would look at more closely (attention) sends all
+    // eight back to it.
+    __attribute__((target("avx512bw,avx512cd,avx512vpopcntdq,bmi,bmi2,popcnt"))) static bool match_lines(
+        const char* p, const derived_blocks& d, std::size_t derived, const uint32_t* ends, uint32_t at,
+        canonical_run::line* lines) {
+        lanes none = {};
+        lanes last = reinterpret_cast<lanes>(
+            _mm512_maskz_cvtepu32_epi64(0xFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends))));
+        lanes end = last + 1;
+        // Each line starts after the line feed before it, the first at `at`.
+        lanes begin = __builtin_shufflevector(none + at, end, 7, 8, 9, 10, 11, 12, 13, 14);
+        lanes length = last - begin;
+        if (_mm512_cmpgt_epu64_mask(reinterpret_cast<__m512i>(length), _mm512_set1_epi64(63)) != 0) {
+            return false;  // longer than 64 bytes
         }
-        field_values_one_by_one<avx512_classes>(p, lines, k, n, f);
+        block_rows rows;
+        rows.first = at >> 6 & ~std::size_t{7};  // the first line's group
+        rows.next = rows.first + 8 < derived;
+        __m512i a = reinterpret_cast<__m512i>((begin >> 6) - rows.first);
+        __m512i b = reinterpret_cast<__m512i>((last >> 6) - rows.first);
+        __m512i attention_a, attention_b;
+        rows.of(d.attention, a, b, attention_a, attention_b);
+        __m512i attention = _mm512_or_si512(attention_a, attention_b);
+        if (_mm512_test_epi64_mask(attention, attention) != 0) return false;
+        lanes s = begin & 63;
+        auto window = [s](__m512i low, __m512i high) __attribute__((target("avx512bw"))) {
+            return reinterpret_cast<lanes>(low) >> s | (reinterpret_cast<lanes>(high) << 1) << (63 - s);
+        };
+        lanes line = ((lanes{} + 2) << length) - 1;
+        __m512i space_a, space_b, real_a, real_b;
+        rows.of(d.space, a, b, space_a, space_b);
+        rows.of(d.real_end, a, b, real_a, real_b);
+        lanes spaces = window(space_a, space_b) & line;
+        lanes real_ends = window(real_a, real_b) & line;
+        // eight_spaces_then_reals_by_count, lane by lane.
+        auto count = [](lanes x) __attribute__((target("avx512vpopcntdq"))) {
+            return _mm512_maskz_popcnt_epi64(0xFF, reinterpret_cast<__m512i>(x));
+        };
+        __mmask8 simple = _mm512_cmpeq_epi64_mask(count(spaces), _mm512_set1_epi64(8)) &
+                          _mm512_cmpeq_epi64_mask(count(real_ends), _mm512_set1_epi64(3)) &
+                          _mm512_cmplt_epu64_mask(reinterpret_cast<__m512i>(spaces ^ real_ends),
+                                                  reinterpret_cast<__m512i>(real_ends & (0 - real_ends)));
+        if (simple != 0xFF) return false;
+        // The first two spaces end the kind and the time: the lowest set bit
+        // of x is at 63 - (the leading zeros of x & -x).
+        auto lowest = [](lanes x) __attribute__((target("avx512cd"))) {
+            return 63 - reinterpret_cast<lanes>(_mm512_maskz_lzcnt_epi64(0xFF, reinterpret_cast<__m512i>(x & (0 - x))));
+        };
+        lanes kind_end = lowest(spaces);
+        lanes time_end = lowest(spaces & (spaces - 1));
+        lanes time_begin = begin + kind_end + 1;
+        lanes time_length = time_end - kind_end - 1;
+        // The first eight bytes of each line, read from where the line feed
+        // before it says (taking the lanes out of `begin` costs more). Kind,
+        // space and time mostly fit in them; where they do not, the times'
+        // bytes are read as well.
+        lanes kind_text = {};
+        for (int i = 0; i < 8; ++i) kind_text[i] = load_word(p + (i == 0 ? at : ends[i - 1] + 1));
+        lanes time_text = kind_text >> ((kind_end + 1) * 8 & 63);
+        if (_mm512_cmpgt_epu64_mask(reinterpret_cast<__m512i>(time_end), _mm512_set1_epi64(8)) != 0) {
+            for (int i = 0; i < 8; ++i) time_text[i] = load_word(p + time_begin[i]);
+        }
+        time_end += begin;
+        lanes kinds = eight_field_values(kind_text, kind_end);
+        lanes times = eight_field_values(time_text, time_length);
+        // The records, five words each, from the fields' words side by side.
+        auto words = [](lanes x) __attribute__((target("avx512bw"))) {
+            return _mm512_maskz_cvtepi64_epi32(0xFF, reinterpret_cast<__m512i>(x));
+        };
+        __m512i values = _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(words(kinds)), words(times), 1);
+        __m512i bounds = _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(words(time_begin)), words(time_end), 1);
+        __m512i ends_of = _mm512_castsi256_si512(words(end));
+        char* out = reinterpret_cast<char*>(lines);
+        for (int k = 0; k < 3; ++k) {
+            __m512i record_words = _mm512_maskz_permutex2var_epi32(0xFFFF, values,
+                                                                   _mm512_load_si512(records.from_fields[k]), bounds);
+            record_words = _mm512_mask_permutexvar_epi32(record_words, records.from_ends[k],
+                                                         _mm512_load_si512(records.from_end[k]), ends_of);
+            _mm512_mask_storeu_epi32(out + 64 * k, k < 2 ? 0xFFFF : 0x00FF, record_words);  // 16, 16 and 8 words
+        }
+        // Fields beyond the lanes' eight bytes, converted anew.
+        __mmask8 wide = _mm512_cmpgt_epu64_mask(reinterpret_cast<__m512i>(kind_end), _mm512_set1_epi64(8)) |
+                        _mm512_cmpgt_epu64_mask(reinterpret_cast<__m512i>(time_length), _mm512_set1_epi64(8));
+        for (unsigned left = wide; left != 0; left &= left - 1) {
+            unsigned i = static_cast<unsigned>(std::countr_zero(left));
+            canonical_run::line& record = lines[i];
+            record.kind = field_value(p + begin[i], static_cast<unsigned>(kind_end[i]));
+            record.time = field_value(p + record.time_begin, record.time_end - record.time_begin);
+        }
+        return true;
     }
     __attribute__((target("popcnt"))) static bool eight_spaces_then_reals(uint64_t spaces, uint64_t real_ends) {
         return eight_spaces_then_reals_by_count(spaces, real_ends);
-    }
-    __attribute__((target("avx512bw"))) static byte_classes of(const char* q) {
-        __m512i b = _mm512_loadu_si512(q);
-        auto equal = [b](char c) __attribute__((target("avx512bw"))) {
-            return static_cast<uint64_t>(_mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8(c)));
-        };
-        uint64_t digit = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(b, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
-        return {equal(' '), equal('\n'), digit, equal('-'), equal('.'), equal('0')};
     }
     __attribute__((target("avx2"))) static void kind_and_time(const char* k, unsigned k_length, const char* t,
                                                               unsigned t_length, int32_t& kind, int32_t& time) {
@@ -180,12 +369,12 @@ struct avx512_classes {
     }
 };
 
-__attribute__((target("avx512bw,bmi,bmi2,popcnt"))) std::size_t match_run_avx512(const char* p, const char* end,
-                                                                          canonical_run::line* lines,
-                                                                          std::size_t capacity) {
+// The target names all that the classes' functions need, so that they are
+// inlined here.
+__attribute__((target("avx512bw,avx512vbmi,gfni,avx512cd,avx512vpopcntdq,bmi,bmi2,popcnt"))) std::size_t match_run_avx512(
+    const char* p, const char* end, canonical_run::line* lines, std::size_t capacity) {
     derived_blocks d;
-    field_bounds f;
-    return match_run_with<avx512_classes>(p, end, lines, capacity, d, f);
+    return match_lines_with<avx512_classes>(p, end, lines, capacity, d);
 }
 
 // The white space of 64 bytes, by the table of token_split_avx2.h.

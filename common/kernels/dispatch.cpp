@@ -22,9 +22,15 @@ bool processor_runs(const kernel_set& set) {
                    __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
         case kernel_level::avx512:
             // With the AVX2 line matcher, the AVX2 conversion compiled for
-            // AVX-512VL, and the byte compress of VBMI2.
+            // AVX-512VL, and the byte compress of VBMI2; for the run matcher's
+            // classes the byte permutes of VBMI and the bit matrix product of
+            // GFNI, and for eight lines at once the bit counts of VPOPCNTDQ and
+            // the leading zeros of CD. Every processor with VBMI2 so far has
+            // all of them.
             return processor_runs(avx2_kernels) && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2");
+                   __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2") &&
+                   __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("gfni") &&
+                   __builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("avx512cd");
     }
     return false;
 }

@@ -49,7 +49,7 @@ struct kernel_set {
 extern const kernel_set scalar_kernels;
 extern const kernel_set sse2_kernels;
 extern const kernel_set avx2_kernels;    // needs AVX2, BMI1, BMI2 and POPCNT
-extern const kernel_set avx512_kernels;  // needs as much, and AVX-512BW and VBMI2
+extern const kernel_set avx512_kernels;  // needs as much, and AVX-512BW, VL, VBMI, VBMI2, VPOPCNTDQ, CD and GFNI
 
 // Every table built in, narrowest first.
 inline const kernel_set* const all_kernel_sets[] = {&scalar_kernels, &sse2_kernels, &avx2_kernels, &avx512_kernels};

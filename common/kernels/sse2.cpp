@@ -46,10 +46,15 @@ bool match_line_sse2(const char* p, canonical_fields& where) {
 
 struct sse2_classes {
     static constexpr std::size_t group = 4;
-    static constexpr bool values_in_batches = false;
+    static constexpr std::size_t first_group = 2;
+    static constexpr std::size_t lines_at_once = 0;
     static byte_classes of(const char* q) { return classify_bytes(q); }
     static void derive(const char* p, std::size_t first, std::size_t count, block_history& h, derived_blocks& d) {
         derive_blocks_one_by_one<sse2_classes>(p, first, count, h, d);
+    }
+    static void list_line_feeds(const derived_blocks& d, std::size_t first, std::size_t count, uint32_t* ends,
+                                std::size_t& listed) {
+        list_line_feeds_one_by_one(d, first, count, ends, listed);
     }
     static bool eight_spaces_then_reals(uint64_t spaces, uint64_t real_ends) {
         return detail::eight_spaces_then_reals(spaces, real_ends);
@@ -63,8 +68,7 @@ struct sse2_classes {
 
 std::size_t match_run_sse2(const char* p, const char* end, canonical_run::line* lines, std::size_t capacity) {
     derived_blocks d;
-    field_bounds f;
-    return match_run_with<sse2_classes>(p, end, lines, capacity, d, f);
+    return match_lines_with<sse2_classes>(p, end, lines, capacity, d);
 }
 
 // The white space among the 16 * blocks bytes at p, a bit a byte.

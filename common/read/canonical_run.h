@@ -136,40 +136,19 @@ inline constexpr std::size_t largest_group = 8;
 
 // The masks of the blocks of a run, one array per mask, so that a group of
 // blocks can be derived side by side in the lanes of a vector. `attention` is
-// bad | long_run, so that the common case costs one test.
+// bad | long_run, so that the common case costs one test. Each array starts
+// on a 64-byte boundary and has room for a whole group past the last block,
+// and for one more (the AVX-512 kernels read the masks of eight lines from
+// the two groups they may reach).
+inline constexpr std::size_t derived_room = (run_blocks + 2 * largest_group) / largest_group * largest_group;
 struct derived_blocks {
-    uint64_t space[run_blocks + largest_group];
-    uint64_t newline[run_blocks + largest_group];
-    uint64_t real_end[run_blocks + largest_group];
-    uint64_t bad[run_blocks + largest_group];
-    uint64_t long_run[run_blocks + largest_group];
-    uint64_t attention[run_blocks + largest_group];
+    alignas(64) uint64_t space[derived_room];
+    alignas(64) uint64_t newline[derived_room];
+    alignas(64) uint64_t real_end[derived_room];
+    alignas(64) uint64_t bad[derived_room];
+    alignas(64) uint64_t long_run[derived_room];
+    alignas(64) uint64_t attention[derived_room];
 };
-
-// Where the kind and time fields of the lines of a run lie (offsets from the
-// run's start, lengths with the sign), kept apart so that their values can be
-// worked out for several lines at once once the lines are matched.
-struct field_bounds {
-    uint32_t kind_begin[canonical_run::capacity];
-    uint32_t kind_length[canonical_run::capacity];
-    uint32_t time_begin[canonical_run::capacity];
-    uint32_t time_length[canonical_run::capacity];
-};
-
-// The kind and time values of lines first to n - 1, one line at a time.
-template <class Classes>
-[[gnu::always_inline]] inline void field_values_one_by_one(const char* p, canonical_run::line* lines, std::size_t first,
-                                                           std::size_t n, const field_bounds& f) {
-    for (std::size_t k = first; k < n; ++k) {
-        if ((f.kind_length[k] | f.time_length[k]) > 9) {  // ten digits, or a sign and nine
-            lines[k].kind = field_value(p + f.kind_begin[k], f.kind_length[k]);
-            lines[k].time = field_value(p + f.time_begin[k], f.time_length[k]);
-        } else {
-            Classes::kind_and_time(p + f.kind_begin[k], f.kind_length[k], p + f.time_begin[k], f.time_length[k],
-                                   lines[k].kind, lines[k].time);
-        }
-    }
-}
 
 // Derives blocks first to first + count - 1 of the text at p, one at a time.
 template <class Classes>
@@ -186,22 +165,46 @@ template <class Classes>
     }
 }
 
+// Lists the line feeds of blocks first to first + count - 1 at ends[listed]
+// on, and counts them in listed; may write up to 64 entries past them.
+[[gnu::always_inline]] inline void list_line_feeds_one_by_one(const derived_blocks& d, std::size_t first,
+                                                              std::size_t count, uint32_t* ends, std::size_t& listed) {
+    for (std::size_t i = first; i < first + count; ++i) {
+        uint32_t base = static_cast<uint32_t>(64 * i);
+        uint64_t nl = d.newline[i];
+        // Canonical lines are at least 39 bytes, so mostly one or two a block.
+        ends[listed] = base + static_cast<uint32_t>(std::countr_zero(nl));
+        nl = without_lowest(nl);
+        ends[listed + 1] = base + static_cast<uint32_t>(std::countr_zero(nl));
+        nl = without_lowest(nl);
+        std::size_t more = listed + 2;
+        for (; nl != 0; nl = without_lowest(nl)) ends[more++] = base + static_cast<uint32_t>(std::countr_zero(nl));
+        listed += static_cast<std::size_t>(std::popcount(d.newline[i]));
+    }
+}
+
 // Matches canonical lines one after another from p (which must not be a
 // blank), each of at most 64 bytes and ending before `end`, and stores up to
 // `capacity` of them. Returns how many; it stops at the first line that is not
 // canonical or is longer, which is left for the single-line matcher to judge.
 // Classes::derive(p, first, count, h, d) derives up to Classes::group blocks
-// (from first on, each starting before end). Where Classes::values_in_batches,
-// the kinds and times are left to Classes::values(p, lines, n, f) once the n
-// lines are matched; otherwise Classes::kind_and_time gives them line by line.
-// The kernels inline these into functions compiled for their instruction sets.
+// (from first on, each starting before end), and
+// Classes::list_line_feeds(d, first, count, ends, listed) lists their line
+// feeds as list_line_feeds_one_by_one does; Classes::kind_and_time gives a
+// line's kind and time. Where Classes::lines_at_once is not 0,
+// Classes::match_lines(p, d, derived, ends, at, lines) first tries that many
+// lines at once (their line feeds at ends[0...], the first starting at at):
+// when all of them are simple (within 64 bytes, eight spaces then the reals,
+// no block they touch needing attention) it writes their records and returns
+// true; otherwise it writes nothing and they are judged one by one. The
+// kernels inline these into functions compiled for their instruction sets.
 //
 // The blocks are derived a group at a time ahead of the lines, and the line
 // feeds they hold listed; a line's bounds are then two entries of that list,
 // so that no line waits for the one before it to be measured.
 template <class Classes>
 [[gnu::always_inline]] inline std::size_t match_lines_with(const char* p, const char* end, canonical_run::line* lines,
-                                                           std::size_t capacity, derived_blocks& d, field_bounds& f) {
+                                                           std::size_t capacity, derived_blocks& d) {
     static_assert(Classes::group <= largest_group);
     if (capacity > canonical_run::capacity) capacity = canonical_run::capacity;
     std::size_t blocks = static_cast<std::size_t>(end - p + 63) / 64;  // those that start before end
@@ -214,29 +217,37 @@ template <class Classes>
     std::size_t derived = 0;
     std::size_t n = 0;
     uint32_t at = 0;
+    std::size_t at_once_from = 0;  // lines before this were found not simple
     while (n < capacity) {
         if (listed <= capacity) {
-            // Two blocks first, which is all that a run of one line needs
-            // (text that is seldom canonical), then whole groups.
-            std::size_t group = derived == 0 ? 2 : Classes::group;
+            // Classes::first_group blocks first (two are all that a run of
+            // one line needs: text that is seldom canonical), then whole groups.
+            std::size_t group = derived == 0 ? Classes::first_group : Classes::group;
             std::size_t count = blocks - derived < group ? blocks - derived : group;
             Classes::derive(p, derived, count, h, d);
-            for (std::size_t i = derived; i < derived + count; ++i) {
-                uint32_t base = static_cast<uint32_t>(64 * i);
-                uint64_t nl = d.newline[i];
-                // Canonical lines are at least 39 bytes, so mostly one or two a block.
-                ends[listed] = base + static_cast<uint32_t>(std::countr_zero(nl));
-                nl = without_lowest(nl);
-                ends[listed + 1] = base + static_cast<uint32_t>(std::countr_zero(nl));
-                nl = without_lowest(nl);
-                std::size_t more = listed + 2;
-                for (; nl != 0; nl = without_lowest(nl)) ends[more++] = base + static_cast<uint32_t>(std::countr_zero(nl));
-                listed += static_cast<std::size_t>(std::popcount(d.newline[i]));
-            }
+            Classes::list_line_feeds(d, derived, count, ends, listed);
             derived += count;
         }
         std::size_t ready = listed < capacity ? listed : capacity;
         for (; n < ready; ++n) {
+            if constexpr (Classes::lines_at_once != 0) {
+                // A group that is not simple is judged line by line, and so
+                // is the next, before groups are tried again. Fewer lines than
+                // a group wait for the next blocks, while there are more.
+                bool more = derived < blocks && listed <= capacity;
+                if (n >= at_once_from) {
+                    while (n + Classes::lines_at_once <= ready) {
+                        if (!Classes::match_lines(p, d, derived, ends + n, at, lines + n)) {
+                            at_once_from = n + 2 * Classes::lines_at_once;
+                            break;
+                        }
+                        n += Classes::lines_at_once;
+                        at = ends[n - 1] + 1;
+                    }
+                    if (n >= at_once_from && more) break;
+                }
+                if (n == ready) break;
+            }
             uint32_t last = ends[n];  // the line feed
             if (last - at >= 64) return n;  // longer than 64 bytes
             // The block of the line's start and the one of its line feed,
@@ -263,12 +274,7 @@ template <class Classes>
             record.time_begin = at + kind_end + 1;
             record.time_end = at + time_end;
             record.end = last + 1;
-            if constexpr (Classes::values_in_batches) {
-                f.kind_begin[n] = at;
-                f.kind_length[n] = kind_end;
-                f.time_begin[n] = at + kind_end + 1;
-                f.time_length[n] = time_end - kind_end - 1;
-            } else if ((kind_end | (time_end - kind_end - 1)) > 9) {  // ten digits, or a sign and nine
+            if ((kind_end | (time_end - kind_end - 1)) > 9) {  // ten digits, or a sign and nine
                 record.kind = field_value(p + at, kind_end);
                 record.time = field_value(p + at + kind_end + 1, time_end - kind_end - 1);
             } else {
@@ -279,14 +285,6 @@ template <class Classes>
         }
         if (derived == blocks) break;
     }
-    return n;
-}
-
-template <class Classes>
-[[gnu::always_inline]] inline std::size_t match_run_with(const char* p, const char* end, canonical_run::line* lines,
-                                                         std::size_t capacity, derived_blocks& d, field_bounds& f) {
-    std::size_t n = match_lines_with<Classes>(p, end, lines, capacity, d, f);
-    if constexpr (Classes::values_in_batches) Classes::values(p, lines, n, f);
     return n;
 }
 
