@@ -84,23 +84,17 @@ std::string mutated(std::string text, std::mt19937_64& random, int steps) {
             case 0: text.erase(at, 1 + pick(3)); break;
             case 1: text.insert(at, std::string(100 + pick(100), " \n\t"[pick(3)])); break;
             case 2: text.insert(at, 1, " \n\r\t\v\f\0-+.e"[pick(11)]); break;
-            case 3: {  // a blank becomes a line feed, or a line feed a blank
-                std::size_t p = text.find_first_of(pick(2) ? " " : "\n", at);
-                if (p != std::string::npos) text[p] = text[p] == ' ' ? '\n' : ' ';
+            case 3:  // a blank becomes a line feed, or a line feed a blank
+                cuekit::testing::swap_blank_and_line_feed(text, at, pick(2) != 0);
                 break;
-            }
             case 4: {  // two numbers written together
                 std::size_t p = text.find(' ', at);
                 if (p != std::string::npos) text.erase(p, 1);
                 break;
             }
-            default: {  // a number replaced
-                std::size_t p = text.find(' ', at);
-                if (p == std::string::npos) break;
-                std::size_t q = text.find_first_of(" \n", p + 1);
-                text.replace(p + 1, (q == std::string::npos ? text.size() : q) - p - 1, numbers[pick(std::size(numbers))]);
+            default:  // a number replaced
+                cuekit::testing::replace_number(text, at, [&] { return std::string(numbers[pick(std::size(numbers))]); });
                 break;
-            }
         }
     }
     return text;

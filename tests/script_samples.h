@@ -36,4 +36,21 @@ sample_script suite_like_script(std::uint64_t seed, std::size_t count);
 // split over lines and several on one line. The text ends in white space.
 sample_script messy_script(std::uint64_t seed, std::size_t count);
 
+// Two of the mutations the tests make to a script, each from a place `at` on:
+// the first blank (or, with blank false, line feed) turned into the other;
+// and the text after the first blank, up to the next blank or line feed,
+// replaced by number() (called only where there is such a blank).
+inline void swap_blank_and_line_feed(std::string& text, std::size_t at, bool blank) {
+    std::size_t p = text.find_first_of(blank ? " " : "\n", at);
+    if (p != std::string::npos) text[p] = text[p] == ' ' ? '\n' : ' ';
+}
+
+template <class Number>
+void replace_number(std::string& text, std::size_t at, Number number) {
+    std::size_t p = text.find(' ', at);
+    if (p == std::string::npos) return;
+    std::size_t q = text.find_first_of(" \n", p + 1);
+    text.replace(p + 1, (q == std::string::npos ? text.size() : q) - p - 1, number());
+}
+
 }  // namespace cuekit::testing
