@@ -5,11 +5,7 @@
 namespace cuekit::cuestats {
 
 void canonical_run_ranges_plain(const canonical_run& run, canonical_ranges& ranges) {
-    for (std::size_t k = 0; k < run.count; ++k) {
-        canonical_values v;
-        canonical_line_fields(run.begin + run.lines[k].time_end, v);
-        ranges.add(v);
-    }
+    for (std::size_t k = 0; k < run.count; ++k) ranges.add_line(run.begin + run.lines[k].time_end);
 }
 
 bool processor_runs_avx512_ranges() {

@@ -23,13 +23,20 @@ struct canonical_ranges {
             highest[f] = INT64_MIN;
         }
     }
+    void add_range(int f, std::int64_t low, std::int64_t high) {
+        lowest[f] = low < lowest[f] ? low : lowest[f];
+        highest[f] = high > highest[f] ? high : highest[f];
+    }
     void add(const canonical_values& v) {
         const std::int64_t keys[fields] = {2 * std::int64_t{v.d}, 2 * std::int64_t{v.x}, 2 * std::int64_t{v.y}, v.angle,
                                            v.zx, v.zy, 2 * std::int64_t{v.flag}};
-        for (int f = 0; f < fields; ++f) {
-            lowest[f] = keys[f] < lowest[f] ? keys[f] : lowest[f];
-            highest[f] = keys[f] > highest[f] ? keys[f] : highest[f];
-        }
+        for (int f = 0; f < fields; ++f) add_range(f, keys[f], keys[f]);
+    }
+    // The line whose time field ends at time_end, the plain way.
+    void add_line(const char* time_end) {
+        canonical_values v;
+        canonical_line_fields(time_end, v);
+        add(v);
     }
 };
 

@@ -74,15 +74,12 @@ CUEKIT_AVX2_RANGES void canonical_run_ranges_avx2(const canonical_run& run, cano
     // The lanes: d, x, y, flag; angle, zx, zy and one not used.
     __m256i integers_lowest = _mm256_set1_epi64x(INT64_MAX), integers_highest = _mm256_set1_epi64x(INT64_MIN);
     __m256i reals_lowest = integers_lowest, reals_highest = integers_highest;
-    canonical_ranges others;  // lines with a field of more than eight bytes before a point or a blank
     for (std::size_t k = 0; k < run.count; ++k) {
         const canonical_run::line& line = run.lines[k];
         const char* p = run.begin + line.time_end;  // the blank before d
         unsigned length = line.end - line.time_end;   // to the line feed, included
         if (length > 64) [[unlikely]] {
-            canonical_values v;
-            canonical_line_fields(p, v);
-            others.add(v);
+            ranges.add_line(p);  // a line whose fields do not fit the lanes
             continue;
         }
         // The blanks before d (bit 0), x, y, angle, zx, zy and flag, then the line feed.
@@ -101,9 +98,7 @@ CUEKIT_AVX2_RANGES void canonical_run_ranges_avx2(const canonical_run& run, cano
         __m256i long_field = _mm256_or_si256(_mm256_cmpgt_epi64(integer_widths, _mm256_set1_epi64x(8)),
                                              _mm256_cmpgt_epi64(whole_widths, _mm256_set1_epi64x(8)));
         if (!_mm256_testz_si256(long_field, long_field)) [[unlikely]] {
-            canonical_values v;
-            canonical_line_fields(p, v);
-            others.add(v);
+            ranges.add_line(p);  // a line whose fields do not fit the lanes
             continue;
         }
         const char* integer_text[4] = {p + at[0] + 1, p + at[1] + 1, p + at[2] + 1, p + at[6] + 1};
@@ -128,10 +123,7 @@ CUEKIT_AVX2_RANGES void canonical_run_ranges_avx2(const canonical_run& run, cano
         for (int j = 0; j < 4; ++j) {
             field f = lane_field[g][j];
             if (f == field::fields) continue;
-            std::int64_t l = low[g][j] < others.lowest[f] ? low[g][j] : others.lowest[f];
-            std::int64_t h = high[g][j] > others.highest[f] ? high[g][j] : others.highest[f];
-            ranges.lowest[f] = l < ranges.lowest[f] ? l : ranges.lowest[f];
-            ranges.highest[f] = h > ranges.highest[f] ? h : ranges.highest[f];
+            ranges.add_range(f, low[g][j], high[g][j]);
         }
     }
 }

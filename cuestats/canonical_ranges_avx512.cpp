@@ -85,15 +85,12 @@ CUEKIT_AVX512_RANGES void canonical_run_ranges_avx512(const canonical_run& run, 
     const __m512i second = _mm512_load_si512(second_runs.byte);
     const __m512i micro = _mm512_setr_epi64(1, 1, 1, 1000000, 1000000, 1000000, 1, 1);
     __m512i lowest = _mm512_set1_epi64(INT64_MAX), highest = _mm512_set1_epi64(INT64_MIN);
-    canonical_ranges others;  // lines whose fields do not fit the lanes
     for (std::size_t k = 0; k < run.count; ++k) {
         const canonical_run::line& line = run.lines[k];
         const char* time_end = run.begin + line.time_end;
         unsigned length = line.end - line.time_end;  // from the blank before d to the line feed, included
         if (length > 64) [[unlikely]] {
-            canonical_values v;
-            canonical_line_fields(time_end, v);
-            others.add(v);
+            ranges.add_line(time_end);  // a line whose fields do not fit the lanes
             continue;
         }
         __m512i text = _mm512_loadu_si512(time_end);
@@ -107,9 +104,7 @@ CUEKIT_AVX512_RANGES void canonical_run_ranges_avx512(const canonical_run& run, 
         __m512i starts = _mm512_maskz_compress_epi8(run_start, position);
         __m512i ends = _mm512_maskz_compress_epi8(run_end, position);
         if (has_long_run(starts, ends, first)) [[unlikely]] {
-            canonical_values v;
-            canonical_line_fields(time_end, v);
-            others.add(v);
+            ranges.add_line(time_end);  // a line whose fields do not fit the lanes
             continue;
         }
         // A sign stands right before the start of its run: one bit a run,
@@ -129,12 +124,7 @@ CUEKIT_AVX512_RANGES void canonical_run_ranges_avx512(const canonical_run& run, 
     alignas(64) std::int64_t low[lanes], high[lanes];
     _mm512_store_si512(low, lowest);
     _mm512_store_si512(high, highest);
-    for (int f = 0; f < canonical_ranges::fields; ++f) {
-        std::int64_t l = low[f] < others.lowest[f] ? low[f] : others.lowest[f];
-        std::int64_t h = high[f] > others.highest[f] ? high[f] : others.highest[f];
-        ranges.lowest[f] = l < ranges.lowest[f] ? l : ranges.lowest[f];
-        ranges.highest[f] = h > ranges.highest[f] ? h : ranges.highest[f];
-    }
+    for (int f = 0; f < canonical_ranges::fields; ++f) ranges.add_range(f, low[f], high[f]);
 }
 
 }  // namespace cuekit::cuestats
