@@ -160,6 +160,9 @@ class Bench:
                 before = f"{self.input_entries[case.input]}-entry script, " if case.input else "no input, "
                 described = f"{before}{grouped(entries)} entries out ({megabytes(size)})"
             contestants["copy"] = f"{copy} < {shlex.quote(moved)}"
+            if case.rate_on == "output":
+                # A program that only writes can beat the copy, which reads as well.
+                contestants["write"] = f"{copy} --write-only {size}"
 
             checks = dict(copy=moved)
             if case.same_output:

@@ -2,6 +2,7 @@
    what any program that forms those bytes itself pays to move them.
 
    usage: cuekit-bench-copy [--offset N]
+          cuekit-bench-copy --write-only BYTES
 
    It moves 1 MiB blocks with read() and write(), the way the suite's programs
    move their text, and widens a pipe on either side to 1 MiB as they do. It
@@ -12,6 +13,11 @@
    addresses differ by 1 to 31 bytes modulo 4096, and a plain malloc of 1 MiB
    lands 16 bytes past a page (bench/README.md has the figures). --offset N
    starts the block N bytes past the boundary instead, to measure exactly that.
+
+   --write-only BYTES reads nothing and writes BYTES bytes from the block, over
+   and over: the floor of a program that only writes (a generator, or reprise,
+   which holds its script), since the copy pays for reading its bytes as well.
+   What the bytes say does not change what the kernel pays to move them.
    Every read and write is checked; a failure is reported on stderr and ends
    it with status 1. */
 #define _GNU_SOURCE
@@ -42,25 +48,23 @@ static int fail(const char *what)
     return 1;
 }
 
-int main(int argc, char **argv)
+static int write_all(const char *p, size_t n)
 {
-    void *memory;
-    char *block;
-    long offset = 0;
-    char *end = NULL;
-
-    if (argc == 3 && strcmp(argv[1], "--offset") == 0)
-        offset = strtol(argv[2], &end, 10);
-    if (!(argc == 1 || (argc == 3 && end != argv[2] && *end == '\0' && offset >= 0 && offset < page_size))) {
-        fputs("usage: cuekit-bench-copy [--offset N]   (0 <= N < 4096)\n", stderr);
-        return 2;
+    for (size_t done = 0; done < n;) {
+        ssize_t written = write(1, p + done, n - done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail("write");
+        }
+        done += (size_t)written;
     }
-    errno = posix_memalign(&memory, page_size, block_size + page_size);
-    if (errno != 0)
-        return fail("memory");
-    block = (char *)memory + offset;
+    return 0;
+}
+
+static int copy(char *block)
+{
     widen_pipe(0);
-    widen_pipe(1);
     for (;;) {
         ssize_t n = read(0, block, block_size);
         if (n < 0) {
@@ -69,17 +73,54 @@ int main(int argc, char **argv)
             return fail("read");
         }
         if (n == 0)
-            break;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t written = write(1, block + done, (size_t)(n - done));
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                return fail("write");
-            }
-            done += written;
-        }
+            return 0;
+        if (write_all(block, (size_t)n) != 0)
+            return 1;
     }
-    free(memory);
+}
+
+static int write_only(char *block, long long bytes)
+{
+    /* Entry-like text, though the kernel copies any bytes at the same cost. */
+    static const char line[] = "3 8123 8000 9000 1 0.250000 -1.500000 2.000000 0\n";
+    for (size_t i = 0; i < block_size; ++i)
+        block[i] = line[i % (sizeof line - 1)];
+    while (bytes > 0) {
+        size_t n = bytes < block_size ? (size_t)bytes : block_size;
+        if (write_all(block, n) != 0)
+            return 1;
+        bytes -= (long long)n;
+    }
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    void *memory;
+    long offset = 0;
+    long long bytes = -1;
+    char *end = NULL;
+    int status;
+
+    if (argc == 3 && strcmp(argv[1], "--offset") == 0) {
+        offset = strtol(argv[2], &end, 10);
+        if (end == argv[2] || *end != '\0' || offset < 0 || offset >= page_size)
+            end = NULL;
+    } else if (argc == 3 && strcmp(argv[1], "--write-only") == 0) {
+        bytes = strtoll(argv[2], &end, 10);
+        if (end == argv[2] || *end != '\0' || bytes < 0)
+            end = NULL;
+    }
+    if (!(argc == 1 || (argc == 3 && end != NULL))) {
+        fputs("usage: cuekit-bench-copy [--offset N]   (0 <= N < 4096)\n"
+              "       cuekit-bench-copy --write-only BYTES\n", stderr);
+        return 2;
+    }
+    errno = posix_memalign(&memory, page_size, block_size + page_size);
+    if (errno != 0)
+        return fail("memory");
+    widen_pipe(1);
+    status = bytes >= 0 ? write_only((char *)memory, bytes) : copy((char *)memory + offset);
+    free(memory);
+    return status;
 }

@@ -39,6 +39,18 @@ def timing_table(rows):
     return lines
 
 
+def writers_table(rows):
+    """The rows of the programs that only write, against writing their bytes with no read."""
+    lines = ["| program | stdout | ours | copy | write only | ours / write only | C loop / write only |",
+             "|---|---|--:|--:|--:|--:|--:|"]
+    for r in rows:
+        if r.get("write") is None:
+            continue
+        lines.append(f"| `{r['title']}` | {r['sink']} | {_time(r['ours'])} | {_time(r['copy'])} | {_time(r['write'])} "
+                     f"| {_ratio(_over(r['ours'], r['write']))} | {_ratio(_over(r['c_loop'], r['write']))} |")
+    return lines if len(lines) > 2 else []
+
+
 def memory_table(rows):
     lines = ["| program | small run | peak RSS | large run | peak RSS | growth |", "|---|---|--:|---|--:|--:|"]
     for r in rows:
@@ -74,6 +86,16 @@ def markdown(run, rows, alignment, memory, notes):
         "bytes there could reach against the C loop.",
         "",
     ]
+    writers = writers_table(rows)
+    if writers:
+        out += [
+            "Programs that only write, against *write only* (`cuekit-bench-copy --write-only BYTES`): the same "
+            "number of bytes written from a page-aligned 1 MiB block already in memory, with no read, the least "
+            "any program writing them there pays. The copy reads its bytes as well, so a program that only "
+            "writes can be faster than the copy; *C loop / write only* is the most it could reach against the "
+            "C loop.",
+            "",
+        ] + writers + [""]
     aligned, offset = alignment
     # With --quick's small text, both lie within the noise of the shell's start.
     if aligned > 0.001 and offset > 0.001:
