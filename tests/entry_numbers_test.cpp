@@ -257,6 +257,27 @@ TEST_F(VectorNumbers, RealsTakenOnlyWhole) {
     }
 }
 
+// Reals at the edges of what the vector conversion decides itself: no digit
+// before an exponent of any size (the scale it is given stays out of range
+// whatever the exponent adds), zeros of either sign, scales at the bounds of
+// the short conversion and past them, 19 and 20 digits, and values that fall
+// to denormals or overflow.
+TEST_F(VectorNumbers, RealsAtTheEdgesOfTheShortConversion) {
+    const char* reals[] = {".e5", "+.e-100", "-.E-999", ".e+027", "-.e-27", ".e0", "+.E+999", "+.5e-3", "-.5E+3",
+                           "-0", "+0", "-0.0e-999", "-.0e+999", "0e999", "-00000000000000000000e5",
+                           "1e-27", "-1e27", "1e-28", "1e28", "9999999999999999999e-27", "9999999999999999999e27",
+                           "-999999999999999999.9e-26", "99999999999999999999", "1.9999999999999999999",
+                           "4.9e-324", "2.4703282292062327e-324", "2.2250738585072014e-308", "1.7976931348623157e308",
+                           "1.7976931348623159e308", "123456789012.34e+999", "1.5e-999"};
+    for (const char* r : reals) {
+        for (int f : {5, 6, 7}) {
+            std::vector<std::string> tokens = {"1", "-22", "+333", "4444", "05", "6.5", "-7.25e+01", "0.125", "9"};
+            tokens[static_cast<std::size_t>(f)] = r;
+            if (!agrees(tokens)) return;
+        }
+    }
+}
+
 // The entry with token t in real field f and plain numbers elsewhere.
 std::vector<std::string> with_real(int f, const std::string& t) {
     std::vector<std::string> tokens = {"1", "-22", "+333", "4444", "05", "6.5", "-7.25e+01", "0.125", "9"};

@@ -138,6 +138,27 @@ struct mantissa_gatherers {
 };
 constexpr mantissa_gatherers gatherers;
 
+// The scale of the first n bytes of a real as row (k << 5 | n) gathers them:
+// minus the digits after a point at k, 0 with no point among them. Where they
+// hold no digit at all, a scale no exponent brings within the conversion's
+// bounds (an exponent has at most 3 digits), so that the real is refused with
+// no test of its own.
+struct mantissa_scales {
+    int16_t of[17 << 5];
+    static constexpr int16_t no_digits = 0x4000;
+    constexpr mantissa_scales() : of{} {
+        for (int k = 0; k <= 16; ++k) {
+            for (int n = 0; n <= 16; ++n) {
+                bool point = k < n;
+                of[k << 5 | n] = n == static_cast<int>(point) ? no_digits : static_cast<int16_t>(point ? k + 1 - n : 0);
+            }
+        }
+    }
+};
+constexpr mantissa_scales scales;
+// Beyond Clinger's bounds (10^22) and the power of five's whatever the exponent.
+static_assert(mantissa_scales::no_digits - 999 > short_scale_limit && short_scale_limit > 22);
+
 // Bytes repeated across a vector, for the reals' tests. Read through a
 // pointer the compiler cannot see into, so that each is a memory operand of
 // the one instruction that needs it, not a value built in a register and held
@@ -176,6 +197,7 @@ struct real_start {
     unsigned length;  // from q
     unsigned point;
     unsigned n;
+    int scale;  // of the digits up to n (mantissa_scales)
     bool negative;  // its sign is a minus
 };
 
@@ -204,7 +226,9 @@ inline real_start real_at(const char* s, const char* end) {
     // An e beyond the token is another token's.
     unsigned at_letter = static_cast<unsigned>(std::countr_zero(letters | 0x10000));
     r.n = at_letter < r.length ? at_letter : r.length;
-    return gatherers.row[r.point << 5 | r.n];
+    unsigned shape = r.point << 5 | r.n;
+    r.scale = scales.of[shape];
+    return gatherers.row[shape];
 }
 
 // The bits of the points, and of the letters e and E, of 16 or 32 bytes.
@@ -232,29 +256,37 @@ __attribute__((target("avx2"))) inline __m128i fours(__m128i r) {
 // digits, bar the point, of value `value`.
 [[gnu::always_inline]] inline bool finish_real(const real_start& r, uint64_t value, double& out) {
     unsigned m = r.n;
-    bool has_point = r.point < r.n;
-    // At least one digit.
-    if (m == has_point) return false;
+    // The fraction's digits from the table, which also refuses a real with no digit.
+    int scale = r.scale;
     if (r.length > 16 && m == 16) [[unlikely]] {
+        bool has_point = r.point < 16;
         uint64_t w = load_word(r.q + 16);
         unsigned tail = leading_digits(w);
         // Fewer than 20 digits keep the mantissa below 10^19, within 64 bits.
         if (16 + tail - has_point > 19) return false;
         m = 16 + tail;
         if (tail != 0) value = value * powers_of_ten[tail] + digits_value(w, tail);
+        // Digits after a point are the fraction's.
+        scale -= static_cast<int>(tail) & -static_cast<int>(has_point);
     }
-    // No branch on the point: the fraction's digits, or 0 without one.
-    int scale = (static_cast<int>(r.point + 1) - static_cast<int>(m)) & -static_cast<int>(has_point);
     if (m != r.length) {
+        // The rest of the token must be an e, perhaps a sign, and 1 to 3
+        // digits: their count comes from the token's length, and one word
+        // both checks them and gives their value.
         const char* after = r.q + m;
-        const char* e = after + 1;
-        bool negative_exponent = *e == '-';
-        unsigned signed_exponent = *e == '-' || *e == '+';
-        uint64_t w = load_word(e + signed_exponent);
-        unsigned d = leading_digits(w);
-        if (((*after | 0x20) != 'e') | (d - 1 >= 3) | (m + 1 + signed_exponent + d != r.length)) return false;
-        int exponent = static_cast<int>(digits_value(w, d));
-        scale += negative_exponent ? -exponent : exponent;
+        unsigned char sign = static_cast<unsigned char>(after[1]);
+        unsigned signed_exponent = signs.of[sign];
+        unsigned d = r.length - m - 1 - signed_exponent;
+        uint64_t w = load_word(after + 1 + signed_exponent);
+        // Masked to two bits only to keep the shifts defined: d outside 1 to 3 is refused.
+        unsigned bits = 8 * (d & 3);
+        uint64_t not_digits = non_digit_bytes(w) & ((uint64_t{1} << bits) - 1);
+        if (((*after | 0x20) != 'e') | (d - 1 >= 3) | (not_digits != 0)) return false;
+        // The d digits at the top of four bytes, then summed in pairs.
+        uint64_t x = (w << (32 - bits)) & 0x0F0F0F0F;
+        x = (x * 2561) >> 8 & 0x00FF00FF;
+        int exponent = static_cast<int>((x * 6553601) >> 16 & 0xFFFF);
+        scale += sign == '-' ? -exponent : exponent;
     }
     // A zero mantissa comes out as a zero of the sign.
     return short_decimal_value(value, scale, r.negative, out);
