@@ -46,12 +46,6 @@ __attribute__((target("avx2"))) inline __m256i values(__m256i groups) {
     return _mm256_add_epi64(_mm256_mul_epu32(groups, _mm256_set1_epi64x(100000000)), _mm256_srli_epi64(groups, 32));
 }
 
-// Byte sums over each 128-bit lane, in both of its 64-bit halves.
-__attribute__((target("avx2"))) inline __m256i lane_sums(__m256i m) {
-    __m256i s = _mm256_sad_epu8(m, _mm256_setzero_si256());
-    return _mm256_add_epi64(s, _mm256_shuffle_epi32(s, 0x4E));
-}
-
 // The six integer tokens, two to a vector (one in each 128-bit lane), each
 // token's bytes moved to the top of its lane by the shuffle for its length:
 //   kind | d,  time | x,  y | flag
@@ -65,7 +59,7 @@ __attribute__((target("avx2"))) inline bool integer_tokens(const char* p, const 
     // 0xFF in the first byte of each lane: shuffled like the token, it marks
     // where the token's first byte went.
     const __m256i first = _mm256_setr_epi64x(0xFF, 0, 0xFF, 0);
-    __m256i digit_values[3], negative[3];
+    __m256i digit_values[3], minus_first[3];
     __m256i above_nine = _mm256_setzero_si256(), lone_signs = _mm256_setzero_si256();
     unsigned lengths = 0;
 #pragma GCC unroll 3
@@ -88,7 +82,8 @@ __attribute__((target("avx2"))) inline bool integer_tokens(const char* p, const 
         // A byte above 9 stays nonzero after a saturating subtract of 9.
         above_nine = _mm256_or_si256(above_nine, _mm256_subs_epu8(r, nine));
         lone_signs = _mm256_or_si256(lone_signs, sign);
-        negative[k] = _mm256_and_si256(minus_bytes, at_first);
+        // Whether the token's first byte, the first of its lane as loaded, is a minus.
+        minus_first[k] = _mm256_cmpeq_epi8(x, minus);
         digit_values[k] = r;
     }
     const __m256i ten_thousands = _mm256_set1_epi32(0x00012710);
@@ -96,11 +91,11 @@ __attribute__((target("avx2"))) inline bool integer_tokens(const char* p, const 
     // kind, time, d, x in the four 64-bit lanes; then y, y, flag, flag.
     __m256i v = values(_mm256_madd_epi16(_mm256_packus_epi32(f0, f1), ten_thousands));
     __m256i w = values(_mm256_madd_epi16(_mm256_packus_epi32(f2, f2), ten_thousands));
-    // Whether each is negative, 0 or 1 in the same lanes. The mark of a sign
-    // lies somewhere in its lane's 16 bytes: summed, it shows in both halves.
+    // Whether each is negative, 0 or 1 in the same lanes: the low bit of the
+    // first byte of each token's lane, the lower halves of the lanes paired.
     const __m256i one = _mm256_set1_epi64x(1), largest = _mm256_set1_epi64x(0x7FFFFFFF);
-    __m256i nv = _mm256_and_si256(_mm256_blend_epi32(lane_sums(negative[0]), lane_sums(negative[1]), 0xCC), one);
-    __m256i nw = _mm256_and_si256(lane_sums(negative[2]), one);
+    __m256i nv = _mm256_and_si256(_mm256_unpacklo_epi64(minus_first[0], minus_first[1]), one);
+    __m256i nw = _mm256_and_si256(_mm256_unpacklo_epi64(minus_first[2], minus_first[2]), one);
     __m256i too_large = _mm256_or_si256(_mm256_cmpgt_epi64(v, _mm256_add_epi64(largest, nv)),
                                         _mm256_cmpgt_epi64(w, _mm256_add_epi64(largest, nw)));
     // Two's complement negation where negative: (v ^ -n) + n.
