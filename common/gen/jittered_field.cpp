@@ -64,6 +64,10 @@ bool jittered_field::one_positive_digit() const {
     return centre - reach > 1e-6 && centre + reach < 9.0;
 }
 
+bool jittered_field::one_digit() const {
+    return std::fabs(has_offset_ ? offset_ : 0.0) + std::fabs(scale_) < 9.0 - 1e-6;
+}
+
 double jittered_field::exact_value(int draw) const {
     double term = scale_ * jitter_of(draw);
     return has_offset_ ? offset_ + term : term;
@@ -110,11 +114,16 @@ namespace {
     // the rounding by 2^-53, of at most 2^31: 3.4e-7). It truncates to u,
     // without a division's latency. Then u 10^6 and d are exact.
     auto units = static_cast<int32_t>((rounded + 0.5) * 1e-6);
-    auto decimals = static_cast<int32_t>(rounded - static_cast<double>(units) * 1e6);
+    double decimals = rounded - static_cast<double>(units) * 1e6;
+    // The decimals' two triples the same way: (d + 1/2) 10^-3, d <= 999999,
+    // lies at least 5e-4 from an integer, far more than the product can be off.
+    auto decimals_high = static_cast<int32_t>((decimals + 0.5) * 1e-3);
+    auto decimals_low = static_cast<int32_t>(decimals - static_cast<double>(decimals_high) * 1e3);
     // Put together in 64-bit lanes, the width of the doubles.
     uint64_t sign = std::bit_cast<uint64_t>(near) >> 32 & 0x80000000u;
     uint64_t low = sign | uint64_t{static_cast<uint32_t>(units)};
-    uint64_t high = uint64_t{static_cast<uint32_t>(decimals)} | (0 - uint64_t{!certain}) >> 32;
+    uint64_t high = (uint64_t{static_cast<uint32_t>(decimals_high)} << 16 | uint64_t{static_cast<uint32_t>(decimals_low)}) |
+                    (0 - uint64_t{!certain}) >> 32;
     return {low | high << 32};
 }
 

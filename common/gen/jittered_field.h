@@ -60,8 +60,10 @@ bool use_near_width(near_width width);
 // units (below 2^31) and millionths, and whether the exact value is certain
 // to print the same. One 64-bit word, so that a block of them is worked out
 // in vector lanes and stored a whole vector at a time: its low half holds the
-// sign in its top bit and the units, its high half the millionths, or -1
-// where the text is not certain.
+// sign in its top bit and the units, its high half the millionths as their
+// two groups of three digits (the first times 2^16, plus the second), or -1
+// where the text is not certain. The groups are split in the vector lanes, so
+// that writing a text takes only the lookups of its digit triples.
 struct near_text {
     uint64_t bits;
 
@@ -70,8 +72,17 @@ struct near_text {
     uint32_t units() const { return sign_and_units() & 0x7fffffff; }
     bool negative() const { return (sign_and_units() >> 31) != 0; }
     bool certain() const { return decimals_if_certain() >= 0; }
-    uint32_t decimals() const { return static_cast<uint32_t>(bits >> 32); }
+    // The first three decimals and the last three, each below 1000.
+    uint32_t decimals_high() const { return static_cast<uint32_t>(bits >> 48); }
+    uint32_t decimals_low() const { return static_cast<uint32_t>(bits >> 32) & 0xffff; }
+    uint32_t decimals() const { return decimals_high() * 1000 + decimals_low(); }
 };
+
+// Whether all three near texts are certain, in one test where a line's
+// three fields are written: only a text that is not certain has the top bit.
+inline bool all_certain(const near_text& a, const near_text& b, const near_text& c) {
+    return static_cast<int64_t>(a.bits | b.bits | c.bits) >= 0;
+}
 
 // One jittered real field of a generated entry: its value is
 // offset + scale * jitter (or scale * jitter alone, for a field without an
@@ -115,9 +126,28 @@ public:
     char* write_one_positive_digit(char* p, int draw, const near_text& text) const {
         if (!text.certain()) [[unlikely]]
             return write_exact(p, exact_value(draw));
-        uint64_t word = detail::digit_point_six_digits(text.units(), text.decimals());
+        return write_near_one_positive_digit(p, text);
+    }
+
+    // The text of a certain near text of a field where one_positive_digit()
+    // holds: one word.
+    static char* write_near_one_positive_digit(char* p, const near_text& text) {
+        uint64_t word = digit_point_decimals(text.units(), text);
         std::memcpy(p, &word, 8);
         return p + 8;
+    }
+
+    // Whether every value of the field has one whole digit, rounding
+    // included: |offset| + |scale| below 9, by far more than the jitter's
+    // rounding (a field without an offset where |scale| is below 9).
+    bool one_digit() const;
+
+    // The text of a certain near text of a field where one_digit() holds:
+    // the sign, then one word.
+    static char* write_near_one_digit(char* p, const near_text& text) {
+        *p = '-';
+        p += text.negative() ? 1 : 0;
+        return write_near_one_positive_digit(p, text);
     }
 
     // The double the field prints, formed exactly as the plain expression forms it.
@@ -136,17 +166,26 @@ public:
         uint32_t units = text.units();
         if (units < 10) {
             // The most common whole part, one digit: the whole text is one word.
-            uint64_t word = detail::digit_point_six_digits(units, text.decimals());
+            uint64_t word = digit_point_decimals(units, text);
             std::memcpy(p, &word, 8);
             return p + 8;
         }
-        uint64_t decimals = detail::point_six_digits(text.decimals());
+        uint64_t decimals = (detail::placed_triples.high[text.decimals_high()] |
+                             detail::placed_triples.low[text.decimals_low()]) >> 8;
         p = detail::put_near_units(p, units);
         std::memcpy(p, &decimals, 8);
         return p + 7;
     }
 
 private:
+    // The whole part's last digit (0 to 9), the point and the six decimals of
+    // a certain near text as one word: detail::digit_point_six_digits, with
+    // the decimals already split into their triples.
+    static uint64_t digit_point_decimals(uint32_t digit, const near_text& text) {
+        return ('0' + digit) | detail::placed_triples.high[text.decimals_high()] |
+               detail::placed_triples.low[text.decimals_low()];
+    }
+
     // Kept out of line: it is rarely taken.
     [[gnu::noinline]] static char* write_exact(char* p, double value);
 
