@@ -59,21 +59,46 @@ public:
 
     const double* angle_offsets() const { return nullptr; }
 
-    char* write(char* p, const line_block& block, int i) {
-        // A draw is never negative: the unsigned remainder is the same, and cheaper.
-        *p++ = static_cast<char>('0' + 6 + static_cast<uint32_t>(block.kind[i]) % 3);
-        *p++ = ' ';
-        // The time's stores past its end are overwritten by the middle.
-        p = times_.write_next(p);
-        std::memcpy(p, middle_.text, sizeof middle_.text);  // a fixed size copies without a call
-        p += middle_.length;
-        p = fields_.angle.write(p, block.angle[i], block.angle_text[i]);
-        *p++ = ' ';
-        p = write_z(p, fields_.zx, block.zx[i], block.zx_text[i]);
-        *p++ = ' ';
-        p = write_z(p, fields_.zy, block.zy[i], block.zy_text[i]);
-        std::memcpy(p, " 0\n", 3);
-        return p + 3;
+    char* write_block(char* p, const line_block& block, int count) {
+        // What every line reads, in locals: the lines are stored through a
+        // char*, which may alias any member, so a member would be loaded again
+        // after every store.
+        const fixed_middle middle = middle_;
+        drift_times times = times_;
+        // The kinds first, in a loop of their own, which the compiler
+        // vectorizes. A draw is never negative: the unsigned remainder is the
+        // same, and cheaper.
+        char kinds[block_lines];
+        for (int i = 0; i < block_lines; ++i) kinds[i] = static_cast<char>('0' + 6 + static_cast<uint32_t>(block.kind[i]) % 3);
+        for (int i = 0; i < count; ++i) {
+            p[0] = kinds[i];
+            p[1] = ' ';
+            p += 2;
+            // The time's stores past its end are overwritten by the middle.
+            p = times.write_next(p);
+            std::memcpy(p, middle.text, sizeof middle.text);  // a fixed size copies without a call
+            p += middle.length;
+            if (one_digit_z && all_certain(block.angle_text[i], block.zx_text[i], block.zy_text[i])) [[likely]] {
+                // The usual line: its three reals straight from their near
+                // texts, one test for all of them. angle, 0.02 * jitter, has
+                // one whole digit.
+                p = jittered_field::write_near_one_digit(p, block.angle_text[i]);
+                *p++ = ' ';
+                p = jittered_field::write_near_one_positive_digit(p, block.zx_text[i]);
+                *p++ = ' ';
+                p = jittered_field::write_near_one_positive_digit(p, block.zy_text[i]);
+            } else {
+                p = fields_.angle.write(p, block.angle[i], block.angle_text[i]);
+                *p++ = ' ';
+                p = write_z(p, fields_.zx, block.zx[i], block.zx_text[i]);
+                *p++ = ' ';
+                p = write_z(p, fields_.zy, block.zy[i], block.zy_text[i]);
+            }
+            std::memcpy(p, " 0\n", 3);
+            p += 3;
+        }
+        times_ = times;
+        return p;
     }
 
 private:

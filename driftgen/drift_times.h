@@ -26,7 +26,7 @@ public:
     // follows to overwrite.
     char* write_next(char* p) {
         if (grouped_) {
-            std::memcpy(p, lead_text_, 8);  // the lead is at most 7 digits
+            std::memcpy(p, &lead_text_, 8);  // the lead is at most 7 digits
             p += lead_length_;
             std::memcpy(p, &detail::decimal_triples.text[low_], 4);
             low_ += static_cast<uint32_t>(t_);
@@ -52,14 +52,18 @@ private:
     }
     void set_lead(uint32_t lead) {
         lead_ = lead;
-        lead_length_ = static_cast<std::size_t>(format_time(lead_text_, lead) - lead_text_);
+        char text[16];  // room for format_time's stores
+        lead_length_ = static_cast<std::size_t>(format_time(text, lead) - text);
+        std::memcpy(&lead_text_, text, 8);
     }
 
     int64_t time_;  // the next time, until the grouped way takes over
-    const int32_t t_;
+    int32_t t_;
     bool grouped_ = false;
     uint32_t lead_ = 0, low_ = 0;  // the next time's thousands and its last three digits
-    char lead_text_[16] = {};      // room for format_time's stores
+    // The lead's digits as the bytes of one word, so that the whole state
+    // can stay in registers while lines are written.
+    uint64_t lead_text_ = 0;
     std::size_t lead_length_ = 0;
 };
 

@@ -69,10 +69,13 @@ public:
 
     const double* angle_offsets() const { return offsets_; }
 
-    char* write(char* p, const line_block& block, int i) const {
-        const step_text& s = steps_[step_of_line_[i]];
-        return write_orbit_line(p, fields_, thetas_[i], position_of_settled(thetas_[i], x_[i], y_[i]), block, i,
-                                s.text, s.length);
+    char* write_block(char* p, const line_block& block, int count) const {
+        for (int i = 0; i < count; ++i) {
+            const step_text& s = steps_[step_of_line_[i]];
+            p = write_orbit_line(p, fields_, thetas_[i], position_of_settled(thetas_[i], x_[i], y_[i]), block, i,
+                                 s.text, s.length);
+        }
+        return p;
     }
 
     const orbit_fields& fields() const { return fields_; }

@@ -35,8 +35,9 @@ struct line_block {
 //     const double* angle_offsets() const;  // the block's offset of angle for each line (block_lines
 //                                           // of them, all defined), or nullptr where the field's
 //                                           // own offset holds
-//     char* write(char* p, const line_block& block, int i);  // line i at p; returns its end
-// Lines are written in order, so write may keep state from one line to the next.
+//     char* write_block(char* p, const line_block& block, int count);  // the block's lines at p,
+//                                                                      // in order; returns their end
+// The lines are written in order, so write_block may keep state from one block to the next.
 template <class Lines>
 void write_line_blocks(output_stream& out, const jittered_fields& fields, Lines& lines) {
     rand_draws draws;
@@ -64,8 +65,7 @@ void write_line_blocks(output_stream& out, const jittered_fields& fields, Lines&
             fields.angle.near_texts(block.angle, block.angle_text, lanes);
         }
         char* p = out.reserve(block_lines * Lines::max_line);
-        for (int i = 0; i < count; ++i) p = lines.write(p, block, i);
-        out.commit(p);
+        out.commit(lines.write_block(p, block, count));
     }
 }
 
