@@ -115,11 +115,20 @@ inline char* write_orbit_line(char* p, const orbit_fields& fields, double theta,
     p = detail::write_coordinate(p, at.y);
     // 0.02 * jitter - theta is -theta + 0.02 * jitter to the last bit: a - b
     // is a + (-b), and a sum does not depend on the order of its terms.
-    p = fields.angle.write(p, block.angle[i], block.angle_text[i], -theta);
-    *p++ = ' ';
-    p = fields.zx.write_one_positive_digit(p, block.zx[i], block.zx_text[i]);
-    *p++ = ' ';
-    p = fields.zy.write_one_positive_digit(p, block.zy[i], block.zy_text[i]);
+    if (all_certain(block.angle_text[i], block.zx_text[i], block.zy_text[i])) [[likely]] {
+        // The usual line: its three reals straight from their near texts, one test for all of them.
+        p = jittered_field::write_near(p, block.angle_text[i]);
+        *p++ = ' ';
+        p = jittered_field::write_near_one_positive_digit(p, block.zx_text[i]);
+        *p++ = ' ';
+        p = jittered_field::write_near_one_positive_digit(p, block.zy_text[i]);
+    } else {
+        p = fields.angle.write(p, block.angle[i], block.angle_text[i], -theta);
+        *p++ = ' ';
+        p = fields.zx.write_one_positive_digit(p, block.zx[i], block.zx_text[i]);
+        *p++ = ' ';
+        p = fields.zy.write_one_positive_digit(p, block.zy[i], block.zy_text[i]);
+    }
     std::memcpy(p, " 1\n", 3);
     return p + 3;
 }
