@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace cuekit {
 
 // The values of rand(), in order, from a run that never seeds it.
@@ -30,26 +32,26 @@ public:
         }
         // A block at a time in a straight line, the 31 values before it
         // first: each value needs the one 31 back (from the line, stored long
-        // before) and the one three back. None of three in a row needs
-        // another, so three are made at once in the lanes of one vector of
-        // four: the line's three values 31 back plus the three made last,
-        // which stay in a register. The fourth lane holds garbage, stored one
-        // place past the three, where the next three overwrite it.
+        // before) and the one three back. Four are made at once in the lanes
+        // of one vector: the first three as r[i] = r[i-31] + r[i-3], from the
+        // line and the last vector made, and the fourth as
+        // r[i+3] = r[i-28] + r[i] = r[i-28] + r[i-31] + r[i-3], which needs
+        // nothing made in the same vector.
         while (n > 0) {
             int m = n < fill_block ? n : fill_block;
             std::uint32_t line[31 + fill_block];
             copy_ring(line, false);
-            line[31] = 0;  // the fourth lane to start with, overwritten before it is read again
-            lanes last;
-            std::memcpy(&last, line + 28, sizeof last);  // the last three values made
+            // The last vector made, r[i-4] to r[i-1], which stays in a register.
+            __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 27));
             int k = 0;
-            for (; k + 4 <= m; k += 3) {
-                lanes back31;
-                std::memcpy(&back31, line + k, sizeof back31);
-                last = back31 + last;
-                std::memcpy(line + 31 + k, &last, sizeof last);
-                lanes drawn = last >> 1;
-                std::memcpy(out + k, &drawn, sizeof drawn);
+            for (; k + 4 <= m; k += 4) {
+                __m128i back31 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + k));  // r[i-31] to r[i-28]
+                __m128i back3 = _mm_shuffle_epi32(last, _MM_SHUFFLE(1, 3, 2, 1));               // r[i-3], r[i-2], r[i-1], r[i-3]
+                // r[i-31] in the fourth lane alone, zero in the others.
+                __m128i back34 = _mm_slli_si128(back31, 12);
+                last = _mm_add_epi32(_mm_add_epi32(back31, back34), back3);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(line + 31 + k), last);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_srli_epi32(last, 1));
             }
             std::uint32_t back3 = line[28 + k], back2 = line[29 + k], back1 = line[30 + k];
             for (; k < m; ++k) {
@@ -72,9 +74,6 @@ public:
 
 private:
     static constexpr int draws_checked = 128;
-    // Four 32-bit lanes, of which three are used (GCC and clang's generic
-    // vectors: SSE2 on x86-64, and what each other processor has).
-    typedef std::uint32_t lanes __attribute__((vector_size(16)));
     static constexpr int fill_block = 256;
 
     int next_from_copy() {
