@@ -199,12 +199,49 @@ TEST(JitteredField, OnePositiveDigitFieldsWriteTheSameText) {
     EXPECT_FALSE(jittered_field(0.02).one_positive_digit());
 }
 
+// Fields whose every value has one whole digit, of either sign, write a
+// certain text through the shorter way as through the general one, and one
+// test of a line's three texts is false wherever any of them is not certain.
+TEST(JitteredField, OneDigitFieldsWriteTheSameText) {
+    struct row {
+        double scale, offset;
+        bool one_digit;
+    };
+    const row rows[] = {
+        {0.04, 0.3, true},    {0.04, -0.3, true},   {1.0, -7.9, true},     {0.5, 0.0, true},
+        {0.04, 8.95, true},   {0.04, -8.95, true},  {0.04, 8.96, false},   {0.04, -8.96, false},
+        {9.0, 0.0, false},    {0.04, NAN, false},   {INFINITY, 1.0, false},
+    };
+    const std::vector<int> draws = draws_to_try();
+    for (const row& r : rows) {
+        jittered_field field(r.scale, r.offset);
+        ASSERT_EQ(field.one_digit(), r.one_digit) << "scale " << r.scale << " offset " << r.offset;
+        if (!r.one_digit) continue;
+        std::vector<cuekit::near_text> texts(draws.size());
+        field.near_texts(draws.data(), texts.data(), static_cast<int>(draws.size()));
+        const cuekit::near_text certain_one = texts[0].certain() ? texts[0] : texts[1];
+        ASSERT_TRUE(certain_one.certain());
+        for (std::size_t i = 0; i < draws.size(); ++i) {
+            const cuekit::near_text& t = texts[i];
+            ASSERT_EQ(cuekit::all_certain(t, certain_one, certain_one), t.certain());
+            ASSERT_EQ(cuekit::all_certain(certain_one, t, certain_one), t.certain());
+            ASSERT_EQ(cuekit::all_certain(certain_one, certain_one, t), t.certain());
+            if (!t.certain()) continue;
+            char general[64], shorter[64];
+            std::string expected(general, field.write(general, draws[i], t));
+            ASSERT_EQ(std::string(shorter, jittered_field::write_near_one_digit(shorter, t)), expected)
+                << "scale " << r.scale << " offset " << r.offset << " draw " << draws[i];
+        }
+    }
+    EXPECT_TRUE(jittered_field(0.02).one_digit());
+}
+
 // The digits of the fast path, from blocks of near texts: every six decimals,
 // and many under whole parts of every length and both signs, written from a
 // near value a quarter of a millionth past them (clearly certain) as printf
 // writes that value; in blocks, in every width the processor runs.
 TEST(JitteredField, FastPathWritesEveryDecimalAndWholePart) {
-    const double wholes[] = {0, 1, 9, 10, 11, 99, 100, 999, 1000, 99999, 100000, 999999, 1000000, 123456789, 214748364};
+    const double wholes[] = {0, 1, 8, 9, 10, 11, 99, 100, 999, 1000, 99999, 100000, 999999, 1000000, 123456789, 214748364};
     // The offsets carry the values; a zero scale leaves them as they are.
     jittered_field field(0.0);
     constexpr int block = 1000;
@@ -233,6 +270,16 @@ TEST(JitteredField, FastPathWritesEveryDecimalAndWholePart) {
                         std::string ours(text, jittered_field::write_near(text, t));
                         ASSERT_EQ(ours, printf_text(v)) << "width " << wide << " value " << bits_text(v);
                         ASSERT_EQ(ours, certain_text(field, v)) << "value " << bits_text(v);
+                        // The writers of a field with one whole digit, and one positive digit.
+                        if (whole < 9) {
+                            ASSERT_EQ(std::string(text, jittered_field::write_near_one_digit(text, t)), ours)
+                                << "width " << wide << " value " << bits_text(v);
+                            if (sign > 0) {
+                                ASSERT_EQ(std::string(text, jittered_field::write_near_one_positive_digit(text, t)),
+                                          ours)
+                                    << "width " << wide << " value " << bits_text(v);
+                            }
+                        }
                     }
                 }
                 EXPECT_GE(certain, 1000000 / step / 2) << "whole " << whole;
