@@ -172,6 +172,17 @@ public:
         }
         uint64_t decimals = (detail::placed_triples.high[text.decimals_high()] |
                              detail::placed_triples.low[text.decimals_low()]) >> 8;
+        if (units - 1000 < 999000) {
+            // Four to six digits, the whole part of the angles of long orbits,
+            // tested first: two triples.
+            uint32_t high = units / 1000;
+            uint32_t lead = detail::leading_triples.text[high];
+            std::memcpy(p, &lead, 4);
+            p += lead >> 24;
+            std::memcpy(p, &detail::decimal_triples.text[units - high * 1000], 4);
+            std::memcpy(p + 3, &decimals, 8);
+            return p + 10;
+        }
         p = detail::put_near_units(p, units);
         std::memcpy(p, &decimals, 8);
         return p + 7;
