@@ -86,6 +86,12 @@ namespace {
 // trapping math, which only lets the compiler treat those operations as free
 // of side effects; the results are the same doubles.) A NaN or infinite near
 // value (from a NaN or infinite offset or scale) fails every test.
+//
+// The decimals' two triples come out the same either way: by doubles in the
+// vector loops, where the lanes are doubles already, or by an integer
+// multiply where the loop stays scalar (the baseline, whose instructions have
+// no conversions of 64-bit lanes), which is cheaper there.
+template <bool triples_by_doubles>
 [[gnu::always_inline]] inline near_text settle_near(double near, double term_slack) {
     constexpr double round_to_integer = 0x1p52;  // adding and taking it away rounds below 2^51
     double magnitude = std::fabs(near);
@@ -115,10 +121,17 @@ namespace {
     // without a division's latency. Then u 10^6 and d are exact.
     auto units = static_cast<int32_t>((rounded + 0.5) * 1e-6);
     double decimals = rounded - static_cast<double>(units) * 1e6;
-    // The decimals' two triples the same way: (d + 1/2) 10^-3, d <= 999999,
-    // lies at least 5e-4 from an integer, far more than the product can be off.
-    auto decimals_high = static_cast<int32_t>((decimals + 0.5) * 1e-3);
-    auto decimals_low = static_cast<int32_t>(decimals - static_cast<double>(decimals_high) * 1e3);
+    int32_t decimals_high, decimals_low;
+    if constexpr (triples_by_doubles) {
+        // The same way as the units: (d + 1/2) 10^-3, d <= 999999, lies at
+        // least 5e-4 from an integer, far more than the product can be off.
+        decimals_high = static_cast<int32_t>((decimals + 0.5) * 1e-3);
+        decimals_low = static_cast<int32_t>(decimals - static_cast<double>(decimals_high) * 1e3);
+    } else {
+        auto d = static_cast<uint32_t>(decimals);
+        decimals_high = static_cast<int32_t>(d / 1000);
+        decimals_low = static_cast<int32_t>(d - d / 1000 * 1000);
+    }
     // Put together in 64-bit lanes, the width of the doubles.
     uint64_t sign = std::bit_cast<uint64_t>(near) >> 32 & 0x80000000u;
     uint64_t low = sign | uint64_t{static_cast<uint32_t>(units)};
@@ -129,7 +142,7 @@ namespace {
 
 }  // namespace
 
-near_text jittered_field::settle(double near) const { return settle_near(near, term_slack_); }
+near_text jittered_field::settle(double near) const { return settle_near<false>(near, term_slack_); }
 
 namespace {
 
@@ -138,6 +151,7 @@ namespace {
 // compiled three times, for the processors every build runs on, for AVX2
 // (twice the lanes) and for AVX-512; without fused multiply-adds all give the
 // same doubles.
+template <bool triples_by_doubles>
 [[gnu::always_inline]] inline void fill_near_texts(double scale, double offset, bool has_offset, double term_slack,
                                                    const int* draws, const double* offsets, near_text* texts, int n) {
     constexpr int chunk = 64;
@@ -151,26 +165,26 @@ namespace {
         } else {
             for (int i = 0; i < count; ++i) near[i] = scale * near_jitter_of(draws[from + i]);
         }
-        for (int i = 0; i < count; ++i) texts[from + i] = settle_near(near[i], term_slack);
+        for (int i = 0; i < count; ++i) texts[from + i] = settle_near<triples_by_doubles>(near[i], term_slack);
     }
 }
 
 void fill_near_texts_baseline(double scale, double offset, bool has_offset, double term_slack, const int* draws,
                               const double* offsets, near_text* texts, int n) {
-    fill_near_texts(scale, offset, has_offset, term_slack, draws, offsets, texts, n);
+    fill_near_texts<false>(scale, offset, has_offset, term_slack, draws, offsets, texts, n);
 }
 
 __attribute__((target("avx2"))) void fill_near_texts_avx2(double scale, double offset, bool has_offset,
                                                           double term_slack, const int* draws, const double* offsets,
                                                           near_text* texts, int n) {
-    fill_near_texts(scale, offset, has_offset, term_slack, draws, offsets, texts, n);
+    fill_near_texts<true>(scale, offset, has_offset, term_slack, draws, offsets, texts, n);
 }
 
 // Twice the lanes again, and half the instructions per value.
 __attribute__((target("avx512f,avx512dq,avx512vl"))) void fill_near_texts_avx512(
     double scale, double offset, bool has_offset, double term_slack, const int* draws, const double* offsets,
     near_text* texts, int n) {
-    fill_near_texts(scale, offset, has_offset, term_slack, draws, offsets, texts, n);
+    fill_near_texts<true>(scale, offset, has_offset, term_slack, draws, offsets, texts, n);
 }
 
 // The width follows the kernels chosen for the reader, so that CUEKIT_KERNELS
