@@ -23,6 +23,7 @@
 
 #include "cuekit/entry_writer.h"
 #include "cuekit/output_stream.h"
+#include "write/nearest_millionths.h"
 
 namespace {
 
@@ -234,6 +235,77 @@ TEST(FormatReal, MatchesPrintfNextToRoundingBoundaries) {
     }
 }
 
+// Below 1000 the six decimals come from one multiply in floating point,
+// trusted only where its product lies more than a margin of 2^-20 millionths
+// from a half, and only where the rounding does not carry into the whole
+// part. Values at every distance from a half around that margin, whole parts
+// of every length, and the carries.
+TEST(FormatReal, MatchesPrintfAroundTheMarginsOfTheFloatingPointRounding) {
+    real_check check;
+    std::mt19937_64 rng(8);
+    for (long i = 0; i < scaled(20000); ++i) {
+        // A whole part of 0 to 3 digits, each length as likely.
+        static constexpr uint64_t wholes[] = {1, 10, 100, 1000};
+        uint64_t n = rng() % (wholes[i % 4] * 1000000);
+        int k = 16 + static_cast<int>(rng() % 32);
+        long double d = std::ldexp((rng() & 1) != 0 ? 1.0L : -1.0L, -k);
+        check.around(static_cast<double>((n + 0.5L + d) / 1e6L), 2);
+    }
+    // Decimals that round up to a million, for every whole part: a carry the
+    // floating-point way leaves to the exact one.
+    for (int w = 0; w < 1000; ++w) {
+        for (double fraction : {0.9999995, 0.9999996, 0.99999951, 0.99999999}) check.around(w + fraction, 1);
+    }
+    for (double v : {999.9999994, 999.9999996, 1000.0}) check.around(v, 3);
+}
+
+// The floating-point rounding itself: it declines what it cannot vouch for,
+// and what it takes is what printf prints.
+TEST(NearestMillionths, TakesOrdinaryValuesAndDeclinesTiesCarriesAndLargeOnes) {
+    struct row {
+        double value;
+        bool taken;
+        uint32_t whole, micros;
+    };
+    const row rows[] = {
+        {0.0, true, 0, 0},
+        {DBL_TRUE_MIN, true, 0, 0},
+        {0.3, true, 0, 300000},
+        {0.0000004, true, 0, 0},
+        {0.0000006, true, 0, 1},
+        {169.884819, true, 169, 884819},
+        {999.9999994, true, 999, 999999},
+        {0.0078125, false, 0, 0},     // a tie
+        {0.0000005, false, 0, 0},     // within 2^-24 of a tie
+        {0.9999996, false, 0, 0},     // carries into the whole part
+        {999.9999996, false, 0, 0},   // carries to 1000
+        {1000.0, false, 0, 0},
+        {INFINITY, false, 0, 0},
+        {from_bits(0x7ff8000000000000), false, 0, 0},
+    };
+    for (const row& r : rows) {
+        cuekit::detail::whole_and_micros v{12345, 67890};
+        bool taken = cuekit::detail::nearest_millionths(r.value, v);
+        EXPECT_EQ(taken, r.taken) << describe(r.value);
+        if (taken && r.taken) {
+            EXPECT_EQ(v.whole, r.whole) << describe(r.value);
+            EXPECT_EQ(v.micros, r.micros) << describe(r.value);
+        }
+    }
+    std::mt19937_64 rng(9);
+    long failures = 0;
+    for (long i = 0; i < scaled(200000); ++i) {
+        double value = std::ldexp(static_cast<double>(rng() >> 11), -53) * std::ldexp(1.0, static_cast<int>(rng() % 11));
+        cuekit::detail::whole_and_micros v;
+        if (!cuekit::detail::nearest_millionths(value, v)) continue;
+        char text[32];
+        std::snprintf(text, sizeof text, "%" PRIu32 ".%06" PRIu32, v.whole, v.micros);
+        std::string want = printf_text("%f", value);
+        if (want != text && ++failures <= 10) ADD_FAILURE() << describe(value) << ": printf " << want << ", taken as " << text;
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 TEST(FormatReal, MatchesPrintfOnRandomBitPatterns) {
     real_check check;
     std::mt19937_64 rng(1);
@@ -390,7 +462,8 @@ TEST(FormatEntry, MatchesPrintfForEveryFieldAcrossItsCases) {
         reals.push_back(std::nextafter(v, INFINITY));
     }
     for (double whole : {0.0, 1.0, 9.0, 10.0, 99.0, 100.0, 998.0, 999.0, 1000.0, 1001.0, 123456.0}) {
-        for (double fraction : {0.0, 0.000001, 0.0000005, 0.284861, 0.4999995, 0.999999, 0.9999994, 0.9999995}) {
+        for (double fraction : {0.0, 0.000001, 0.0000005, 0.284861, 0.4999995, 0.999999, 0.9999994, 0.9999995,
+                                0.9999996}) {
             reals.push_back(whole + fraction);
         }
     }

@@ -4,9 +4,12 @@
 #include "cuekit/entry_writer.h"
 
 #include <bit>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "write/big_integer_digits.h"
+#include "write/nearest_millionths.h"
 #include "write/six_decimals.h"
 #include "write/digits.h"
 
@@ -94,10 +97,9 @@ char* put_magnitude(char* p, uint64_t m, int e) {
     return put_whole_and_millionths(p, to_millionths(m, e));
 }
 
-// The text of a real without its sign, for the values the common case below
-// leaves: zero, subnormals, magnitudes below 2^-12 or from 2^52 on, infinities
-// and NaNs. Out of line, so that the common case stays small where it is
-// inlined.
+// The text of a real without its sign, for the values put_exact_real's
+// common case leaves: zero, subnormals, magnitudes below 2^-12 or from 2^52
+// on, infinities and NaNs.
 [[gnu::noinline]] char* put_other_real(char* p, uint64_t bits) {
     uint32_t biased = static_cast<uint32_t>(bits >> 52) & 0x7ff;
     uint64_t m = bits & fraction_bits;
@@ -109,44 +111,52 @@ char* put_magnitude(char* p, uint64_t m, int e) {
     return put_magnitude(p, m | (uint64_t{1} << 52), static_cast<int>(biased) - 1075);
 }
 
-// Whole parts from 1000 to 2^52, out of line: rare in a script.
-[[gnu::noinline]] char* put_long_whole(char* p, millionths v) { return put_whole_and_millionths(p, v); }
+// Writes the text of a real below 1000 without its sign at p, whole part,
+// point and six decimals, and returns its end: the leading digits from their
+// table, the point, then the two groups of three decimals from theirs. Each
+// store but the last reaches past its digits into what the next one writes;
+// the last stores `last_bytes` of its group's word: 3 to end exactly with the
+// text, 4 where the caller writes the byte after it.
+template <std::size_t last_bytes>
+[[gnu::always_inline]] inline char* put_short_real(char* p, detail::whole_and_micros v) {
+    uint32_t lead = detail::leading_triples.text[v.whole];
+    std::memcpy(p, &lead, 4);
+    p += lead >> 24;
+    *p = '.';
+    uint32_t high = v.micros / 1000;
+    std::memcpy(p + 1, &detail::decimal_triples.text[high], 4);
+    std::memcpy(p + 4, &detail::decimal_triples.text[v.micros - high * 1000], last_bytes);
+    return p + 7;
+}
 
-// The values of a script's reals, 2^-12 <= |v| < 2^52: the exponent keeps
-// to_millionths in its first case. Sets v and returns true for those.
-[[gnu::always_inline]] inline bool common_millionths(uint64_t bits, millionths& v) {
+// The exact way, for every real the floating-point rounding of
+// nearest_millionths leaves (values next to a tie, whole parts of 1000 and
+// more, infinities and NaNs), ending exactly with its text: out of line, so
+// that the common case stays small where it is inlined.
+[[gnu::noinline]] char* put_exact_real(char* p, uint64_t bits) {
     uint32_t biased = static_cast<uint32_t>(bits >> 52) & 0x7ff;
-    if (biased - 1011 >= 64) return false;  // below 1011 wraps around
-    v = to_millionths((bits & fraction_bits) | (uint64_t{1} << 52), static_cast<int>(biased) - 1075);
-    return true;
+    // 2^-12 <= |v| < 2^52: to_millionths' first case.
+    if (biased - 1011 < 64) {
+        millionths v = to_millionths((bits & fraction_bits) | (uint64_t{1} << 52), static_cast<int>(biased) - 1075);
+        // Ties in the decimals of the text read (0.2761695) come here often.
+        if (v.whole < 1000) return put_short_real<3>(p, {static_cast<uint32_t>(v.whole), v.micros});
+        return put_whole_and_millionths(p, v);
+    }
+    return put_other_real(p, bits);
 }
 
 // Writes a real and the character after it at p, and returns the end. The
 // minus is stored either way and kept only when the sign bit is set: "%f"
 // prints it for every negative value, -0.0 and values that round to zero
 // included, and for NaNs with the sign bit set ("-nan"), as glibc does.
-//
-// Whole parts below 1000 (nearly every real of a script) take two stores: the
-// leading digits from their table, then the point, the six decimals and the
-// character after, one word. The first store reaches up to three bytes past
-// the whole part, into what the second one writes.
 [[gnu::always_inline]] inline char* put_real_field(char* p, double value, char after) {
-    uint64_t bits = std::bit_cast<uint64_t>(value);
     *p = '-';
-    p += bits >> 63;
-    millionths v;
-    if (common_millionths(bits, v)) [[likely]] {
-        if (v.whole < 1000) [[likely]] {
-            uint32_t lead = detail::leading_triples.text[v.whole];
-            std::memcpy(p, &lead, 4);
-            p += lead >> 24;
-            uint64_t rest = detail::point_six_digits(v.micros) | uint64_t{static_cast<unsigned char>(after)} << 56;
-            std::memcpy(p, &rest, 8);
-            return p + 8;
-        }
-        p = put_long_whole(p, v);
+    p += std::bit_cast<uint64_t>(value) >> 63;
+    detail::whole_and_micros v;
+    if (detail::nearest_millionths(std::fabs(value), v)) [[likely]] {
+        p = put_short_real<4>(p, v);
     } else {
-        p = put_other_real(p, bits);
+        p = put_exact_real(p, std::bit_cast<uint64_t>(value));
     }
     *p = after;
     return p + 1;
@@ -242,17 +252,9 @@ char* format_real(char* p, double value) {
     uint64_t bits = std::bit_cast<uint64_t>(value);
     *p = '-';
     p += bits >> 63;
-    millionths v;
-    if (common_millionths(bits, v) && v.whole < 1000) {
-        // As in a line, but the last store takes the seven bytes of the text only.
-        uint32_t lead = detail::leading_triples.text[v.whole];
-        std::memcpy(p, &lead, 4);
-        p += lead >> 24;
-        uint64_t rest = detail::point_six_digits(v.micros);
-        std::memcpy(p, &rest, 7);
-        return p + 7;
-    }
-    return put_other_real(p, bits);
+    detail::whole_and_micros v;
+    if (detail::nearest_millionths(std::fabs(value), v)) return put_short_real<3>(p, v);
+    return put_exact_real(p, bits);
 }
 
 char* format_entry(char* p, const script_entry& e) {
