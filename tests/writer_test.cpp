@@ -449,6 +449,11 @@ TEST(FormatEntry, MatchesPrintfForEveryFieldAcrossItsCases) {
     std::vector<int32_t> ints = {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
                                  -2147483647};
     for (int v = -1100; v <= 1100; ++v) ints.push_back(v);
+    // Groups of three that are all zeros, or that have a leading group of one.
+    for (int v : {2000, 10000, 40000, 100000, 100999, 101000, 999000}) {
+        ints.push_back(v);
+        ints.push_back(-v);
+    }
     for (int64_t power = 10000; power <= 1000000000; power *= 10) {
         for (int64_t v : {power - 1, power, power + 1}) {
             ints.push_back(static_cast<int32_t>(v));

@@ -37,4 +37,23 @@ struct leading_digit_triples {
 };
 inline constexpr leading_digit_triples leading_triples;
 
+// The groups of three digits a number is written in, with their lengths in
+// the top byte: below 1000 the group v with its zeros (after a leading
+// group; the length 3 may be left in the byte after the digits); from 1000
+// the group v - 1000 alone, without its zeros (as leading_triples has it);
+// at 2000 no text at all. Which one a number needs is then an index worked
+// out with a mask, rather than a choice between lookups: for a number below
+// 10^6, 1000 when it is below 1000 and 0 otherwise, added to the index of its
+// last group and of its leading group, taken as 1000 more.
+struct digit_group_texts {
+    uint32_t text[2001];
+    constexpr digit_group_texts() : text() {
+        for (uint32_t v = 0; v < 1000; ++v) {
+            text[v] = decimal_triples.text[v] | 3u << 24;
+            text[1000 + v] = leading_triples.text[v];
+        }
+    }
+};
+inline constexpr digit_group_texts digit_groups;
+
 }  // namespace cuekit::detail

@@ -46,14 +46,17 @@ struct small_field_texts {
 };
 inline constexpr small_field_texts small_fields;
 
-// Writes "%d " of v (from -99 to 99) at p and returns its end: one lookup
+// Writes "%d " of a v from -99 to 99 at p and returns its end: one lookup
 // and one store of eight bytes, of which those past the end hold garbage
-// for what follows to overwrite.
-inline char* put_small_field(char* p, int32_t v) {
-    uint64_t text = small_fields.text[v + 99];
+// for what follows to overwrite. The first takes the index v + 99, as the
+// unsigned sum that tells whether v is in the table: it needs no widening of
+// a sign before the lookup.
+inline char* put_small_field_at(char* p, uint32_t index) {
+    uint64_t text = small_fields.text[index];
     std::memcpy(p, &text, 8);
     return p + (text >> 56);
 }
+inline char* put_small_field(char* p, int32_t v) { return put_small_field_at(p, static_cast<uint32_t>(v + 99)); }
 
 // Writes the two digits of v (below 100) at p.
 inline void put_pair(char* p, uint32_t v) { std::memcpy(p, digit_pairs + 2 * v, 2); }

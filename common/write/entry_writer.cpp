@@ -116,16 +116,16 @@ char* put_magnitude(char* p, uint64_t m, int e) {
 // table, the point, then the two groups of three decimals from theirs. Each
 // store but the last reaches past its digits into what the next one writes;
 // the last stores `last_bytes` of its group's word: 3 to end exactly with the
-// text, 4 where the caller writes the byte after it.
+// text, 4 where the caller writes the byte after it (the group's length).
 template <std::size_t last_bytes>
 [[gnu::always_inline]] inline char* put_short_real(char* p, detail::whole_and_micros v) {
-    uint32_t lead = detail::leading_triples.text[v.whole];
+    uint32_t lead = detail::digit_groups.text[1000 + v.whole];
     std::memcpy(p, &lead, 4);
     p += lead >> 24;
     *p = '.';
     uint32_t high = v.micros / 1000;
-    std::memcpy(p + 1, &detail::decimal_triples.text[high], 4);
-    std::memcpy(p + 4, &detail::decimal_triples.text[v.micros - high * 1000], last_bytes);
+    std::memcpy(p + 1, &detail::digit_groups.text[high], 4);
+    std::memcpy(p + 4, &detail::digit_groups.text[v.micros - high * 1000], last_bytes);
     return p + 7;
 }
 
@@ -165,36 +165,38 @@ template <std::size_t last_bytes>
 // Magnitudes of 10^6 and more, exactly, out of line: rare in a script.
 [[gnu::noinline]] char* put_long_magnitude(char* p, uint32_t magnitude) { return detail::put_number(p, magnitude); }
 
-// Four to six digits, of 1000 to 999999, and a blank after them: three at a
-// time, the leading group without its zeros, the last one with them and with
-// the blank.
-[[gnu::always_inline]] inline char* put_thousands_field(char* p, uint32_t magnitude) {
+// Zero to 999999 and a blank after them, with no branch on the length: a
+// field that is as likely a short default as four or five digits (d) makes
+// a branch no predictor learns. The leading group, without its zeros, and
+// the last, with them, are looked up where the number has a leading group;
+// the empty text and the last group without its zeros where it has none.
+[[gnu::always_inline]] inline char* put_six_digit_field(char* p, uint32_t magnitude) {
     uint32_t high = magnitude / 1000;
-    uint32_t lead = detail::leading_triples.text[high];
+    uint32_t low = magnitude - high * 1000;
+    // 1000 without a leading group, else 0: a mask, where a choice would
+    // compile to the branch again.
+    uint32_t alone = (0u - static_cast<uint32_t>(magnitude < 1000)) & 1000;
+    uint32_t lead = detail::digit_groups.text[high + 1000 + alone];
     std::memcpy(p, &lead, 4);
     p += lead >> 24;
-    uint32_t last = detail::decimal_triples.text[magnitude - high * 1000] | uint32_t{' '} << 24;
+    uint32_t last = detail::digit_groups.text[low + alone];
     std::memcpy(p, &last, 4);
-    return p + 4;
+    p += last >> 24;
+    *p = ' ';
+    return p + 1;
 }
 
-// Every integer field the cases of put_field leave (negative values below -99,
-// magnitudes of 10^6 and more), with its blank: out of line, so that the
-// inlined cases stay small.
+// Every integer field the cases below leave (negative values below -99, or
+// below 0 for d and the time; magnitudes of 10^6 and more), with its blank:
+// out of line, so that the inlined cases stay small.
 [[gnu::noinline]] char* put_other_field(char* p, int32_t value) {
     uint32_t magnitude = static_cast<uint32_t>(value);
     if (value < 0) {
         *p++ = '-';
         magnitude = 0u - magnitude;
     }
-    if (magnitude - 1000 < 999000) return put_thousands_field(p, magnitude);
-    if (magnitude < 1000) {
-        uint32_t lead = detail::leading_triples.text[magnitude];
-        std::memcpy(p, &lead, 4);
-        p += lead >> 24;
-    } else {
-        p = put_long_magnitude(p, magnitude);
-    }
+    if (magnitude < 1000000) return put_six_digit_field(p, magnitude);
+    p = put_long_magnitude(p, magnitude);
     *p = ' ';
     return p + 1;
 }
@@ -202,19 +204,36 @@ template <std::size_t last_bytes>
 // An integer field and the blank after it, where more of the line follows:
 // the stores may reach up to six bytes past the blank, into the next field's
 // text. From -99 to 99 (kinds, coordinates, small values of any field) the
-// text and the blank come from one table word; 100 to 999 from the leading
-// digit table, and 1000 to 999999 (times, durations) three digits at a time.
+// text and the blank come from one table word, 100 to 999999 from
+// put_six_digit_field.
 [[gnu::always_inline]] inline char* put_field(char* p, int32_t value) {
     auto magnitude = static_cast<uint32_t>(value);
-    if (magnitude + 99 < 199) return detail::put_small_field(p, value);
-    if (magnitude - 1000 < 999000) return put_thousands_field(p, magnitude);
-    if (magnitude < 1000) {
-        uint32_t lead = detail::leading_triples.text[magnitude];
+    if (magnitude + 99 < 199) return detail::put_small_field_at(p, magnitude + 99);
+    if (magnitude < 1000000) return put_six_digit_field(p, magnitude);
+    return put_other_field(p, value);
+}
+
+// The same for d, 0 to 999999 as a rule: those first, whatever their length.
+[[gnu::always_inline]] inline char* put_d_field(char* p, int32_t value) {
+    auto magnitude = static_cast<uint32_t>(value);
+    if (magnitude < 1000000) [[likely]] return put_six_digit_field(p, magnitude);
+    return put_other_field(p, value);
+}
+
+// The same for the time, four or five digits as a rule: those first, by a
+// branch that seldom fails, and without put_six_digit_field's masks.
+[[gnu::always_inline]] inline char* put_time_field(char* p, int32_t value) {
+    auto magnitude = static_cast<uint32_t>(value);
+    if (magnitude - 1000 < 999000) [[likely]] {
+        uint32_t high = magnitude / 1000;
+        uint32_t lead = detail::digit_groups.text[1000 + high];
         std::memcpy(p, &lead, 4);
         p += lead >> 24;
-        *p = ' ';
-        return p + 1;
+        std::memcpy(p, &detail::digit_groups.text[magnitude - high * 1000], 4);
+        p[3] = ' ';
+        return p + 4;
     }
+    if (magnitude < 1000) return put_six_digit_field(p, magnitude);
     return put_other_field(p, value);
 }
 
@@ -259,8 +278,8 @@ char* format_real(char* p, double value) {
 
 char* format_entry(char* p, const script_entry& e) {
     p = put_field(p, e.kind);
-    p = put_field(p, e.time);
-    p = put_field(p, e.d);
+    p = put_time_field(p, e.time);
+    p = put_d_field(p, e.d);
     p = put_field(p, e.x);
     p = put_field(p, e.y);
     p = put_real_field(p, e.angle, ' ');
