@@ -1370,6 +1370,26 @@ TEST(ReaderCanonicalRun, LongRunsWithOneLineApartAnywhere) {
     }
 }
 
+// One byte changed, in every way the rules tell apart, on either side of the
+// boundaries of the wide matchers' groups of blocks (eight blocks, 512 bytes):
+// every rule relates a byte to those before it, and the bits it looks back
+// at cross from one group to the next.
+TEST(ReaderCanonicalRun, OneByteChangedAtAGroupsEdge) {
+    text_maker maker(512);
+    std::string text;
+    while (text.size() < 2200) text += maker.canonical_line(true);
+    for (std::size_t edge : {std::size_t{512}, std::size_t{1024}, std::size_t{2048}}) {
+        for (std::size_t at = edge - 12; at < edge + 4; ++at) {
+            for (char c : {'0', '5', '-', '.', ' ', '\n', 'x'}) {
+                std::string changed = text;
+                changed[at] = c;
+                expect_run_matchers_give(changed, cuekit::canonical_run::capacity, maker);
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
 // Kinds and times of every length, with and without a sign, up to the 32-bit
 // range's ends, in runs long enough that the matchers work out several lines'
 // values at once: every variant gives the byte-by-byte matcher's values.

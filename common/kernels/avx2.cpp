@@ -123,6 +123,7 @@ struct avx2_classes {
     static constexpr std::size_t group = 4;
     static constexpr std::size_t first_group = 2;
     static constexpr std::size_t lines_at_once = 0;
+    using history = block_history;
     __attribute__((target("avx2,bmi,bmi2,popcnt"))) static void derive(const char* p, std::size_t first,
                                                                      std::size_t count, block_history& h,
                                                                      derived_blocks& d) {

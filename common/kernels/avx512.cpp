@@ -56,9 +56,15 @@ struct lane_shift {
     }
 };
 
-// The bits the rules look back at, for eight blocks side by side.
+// The bits the rules look back at, for eight blocks side by side: those of
+// the last group's blocks, of which lane_shift takes the last lane. Kept as
+// vectors from group to group, rather than one block's words, they cost no
+// moves out of lanes and back. At the start of a run, as block_history: a
+// line has just ended.
 struct lane_history {
-    lanes separator, digit, minus, point, first_zero, minus_zero, run2, run4, run6, point_near2, point_near4;
+    lanes separator = lanes{0, 0, 0, 0, 0, 0, 0, uint64_t{1} << 63};
+    lanes digit = {}, minus = {}, point = {}, first_zero = {}, minus_zero = {}, run2 = {}, run4 = {}, run6 = {},
+          point_near2 = {}, point_near4 = {};
 };
 
 // The classes of the bytes below 64 (all that the grammar names are), a bit
@@ -100,7 +106,7 @@ inline constexpr class_order by_class;
 // a general register: moving 48 of them into lanes one by one took longer
 // than all the rules.
 __attribute__((target("avx512bw,avx512vbmi,gfni"))) inline void derive_eight(const char* p, std::size_t count,
-                                                                           block_history& h, derived_blocks& d,
+                                                                           lane_history& h, derived_blocks& d,
                                                                            std::size_t first) {
     const __m512i table = _mm512_load_si512(byte_class_bits.bits);
     const __m512i order = _mm512_load_si512(by_class.index);
@@ -144,23 +150,8 @@ __attribute__((target("avx512bw,avx512vbmi,gfni"))) inline void derive_eight(con
     lanes space = reinterpret_cast<lanes>(classes[0]), newline = reinterpret_cast<lanes>(classes[1]);
     lanes digit = reinterpret_cast<lanes>(classes[2]), minus = reinterpret_cast<lanes>(classes[3]);
     lanes point = reinterpret_cast<lanes>(classes[4]), zero = reinterpret_cast<lanes>(classes[5]);
-    lanes none = {};
-    lane_history v = {none + h.separator,  none + h.digit, none + h.minus, none + h.point,
-                      none + h.first_zero, none + h.minus_zero, none + h.run2, none + h.run4,
-                      none + h.run6,       none + h.point_near2, none + h.point_near4};
     lanes real_end, bad, run10;
-    apply_line_rules<lanes, lane_shift>(space, newline, digit, minus, point, zero, v, real_end, bad, run10);
-    h.separator = v.separator[7];
-    h.digit = v.digit[7];
-    h.minus = v.minus[7];
-    h.point = v.point[7];
-    h.point_near2 = v.point_near2[7];
-    h.point_near4 = v.point_near4[7];
-    h.first_zero = v.first_zero[7];
-    h.minus_zero = v.minus_zero[7];
-    h.run2 = v.run2[7];
-    h.run4 = v.run4[7];
-    h.run6 = v.run6[7];
+    apply_line_rules<lanes, lane_shift>(space, newline, digit, minus, point, zero, h, real_end, bad, run10);
     store_lanes(d.space + first, space);
     store_lanes(d.newline + first, newline);
     store_lanes(d.real_end + first, real_end);
@@ -232,8 +223,9 @@ struct avx512_classes {
     // stores wrote waits for both to reach the cache).
     static constexpr std::size_t first_group = 8;
     static constexpr std::size_t lines_at_once = 8;
+    using history = lane_history;
     __attribute__((target("avx512bw,avx512vbmi,gfni,bmi,bmi2,popcnt"))) static void derive(const char* p, std::size_t first,
-                                                                         std::size_t count, block_history& h,
+                                                                         std::size_t count, lane_history& h,
                                                                          derived_blocks& d) {
         derive_eight(p, count, h, d, first);
     }

@@ -48,6 +48,7 @@ struct sse2_classes {
     static constexpr std::size_t group = 4;
     static constexpr std::size_t first_group = 2;
     static constexpr std::size_t lines_at_once = 0;
+    using history = block_history;
     static byte_classes of(const char* q) { return classify_bytes(q); }
     static void derive(const char* p, std::size_t first, std::size_t count, block_history& h, derived_blocks& d) {
         derive_blocks_one_by_one<sse2_classes>(p, first, count, h, d);

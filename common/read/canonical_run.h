@@ -188,7 +188,8 @@ template <class Classes>
 // `capacity` of them. Returns how many; it stops at the first line that is not
 // canonical or is longer, which is left for the single-line matcher to judge.
 // Classes::derive(p, first, count, h, d) derives up to Classes::group blocks
-// (from first on, each starting before end), and
+// (from first on, each starting before end), h a Classes::history that starts
+// as a block_history does and carries the bits of the blocks before, and
 // Classes::list_line_feeds(d, first, count, ends, listed) lists their line
 // feeds as list_line_feeds_one_by_one does; Classes::kind_and_time gives a
 // line's kind and time. Where Classes::lines_at_once is not 0,
@@ -213,7 +214,7 @@ template <class Classes>
     // block is derived only while no more than `capacity` are listed.
     uint32_t ends[canonical_run::capacity + 1 + 64 * largest_group];
     std::size_t listed = 0;
-    block_history h;
+    typename Classes::history h;
     std::size_t derived = 0;
     std::size_t n = 0;
     uint32_t at = 0;
