@@ -190,8 +190,8 @@ public:
 
 private:
     // The whole part's last digit (0 to 9), the point and the six decimals of
-    // a certain near text as one word: detail::digit_point_six_digits, with
-    // the decimals already split into their triples.
+    // a certain near text as one word, from its decimals' two triples placed
+    // in their bytes (detail::placed_triples).
     static uint64_t digit_point_decimals(uint32_t digit, const near_text& text) {
         return ('0' + digit) | detail::placed_triples.high[text.decimals_high()] |
                detail::placed_triples.low[text.decimals_low()];

@@ -40,13 +40,6 @@ struct placed_decimal_triples {
 };
 inline constexpr placed_decimal_triples placed_triples;
 
-// The whole part's last digit (0 to 9), the point and the six decimals of v
-// (below 10^6) as one word.
-inline uint64_t digit_point_six_digits(uint32_t digit, uint32_t v) {
-    uint32_t high = v / 1000;
-    return ('0' + digit) | placed_triples.high[high] | placed_triples.low[v - high * 1000];
-}
-
 // Writes the last digit of a whole part (digit, 0 to 9), the point and the
 // six digits of decimals at p: eight bytes, one store.
 inline char* put_digit_point_six(char* p, uint32_t digit, uint32_t decimals) {
