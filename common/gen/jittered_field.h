@@ -75,7 +75,6 @@ struct near_text {
     // The first three decimals and the last three, each below 1000.
     uint32_t decimals_high() const { return static_cast<uint32_t>(bits >> 48); }
     uint32_t decimals_low() const { return static_cast<uint32_t>(bits >> 32) & 0xffff; }
-    uint32_t decimals() const { return decimals_high() * 1000 + decimals_low(); }
 };
 
 // Whether all three near texts are certain, in one test where a line's
